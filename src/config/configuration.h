@@ -1,0 +1,96 @@
+#pragma once
+// The configuration record (live and saved copies), the DXCFG_V1 file, the format defaults
+// table, the pen ranges and the choice lists with their offer flags.
+#include <cstdint>
+
+enum PlotFormat : int16_t {
+    format_sch = 0,
+    format_hp74xx = 1,
+    format_hp75xx = 2,
+    format_ap7252a = 3,
+    format_ap7251 = 4,
+    format_cil5000 = 5,
+    format_dmp51 = 6,
+};
+constexpr int plot_format_count = 7;
+
+// Values of the fields that many parts test.
+constexpr int16_t choice_yes = 0;  // separate files, text vectorizing
+constexpr int16_t choice_no = 1;
+enum OutputDevice : int16_t { device_plotter = 0, device_disk = 1, device_server = 2 };
+enum Coordinates : int16_t { coordinates_absolute = 0, coordinates_incremental = 1 };
+enum OutputUnits : int16_t {
+    units_us = 0, units_metric = 1, units_hp = 2, units_full_step = 3, units_half_step = 4,
+    units_step_01mm = 5,
+};
+enum OptimizationMode : int16_t { optimization_fast = 0, optimization_no = 1, optimization_slow = 2 };
+enum PaperSystem : int16_t { paper_us = 0, paper_metric = 1 };
+enum PaperSize : int16_t {
+    paper_a4 = 0, paper_a = 1, paper_a3 = 2, paper_b = 3, paper_a2 = 4, paper_c = 5,
+    paper_a1 = 6, paper_d = 7, paper_a0 = 8, paper_e = 9,
+};
+
+// 22 fields of 16 bits, in memory order.
+struct Configuration {
+    int16_t language = 1;
+    int16_t output_port = 0;
+    int16_t port_rate = 3;
+    int16_t port_parity = 0;
+    int16_t port_stop_bits = 1;
+    int16_t port_data_bits = 1;
+    int16_t output_device = device_disk;
+    int16_t input_format = format_hp75xx;
+    int16_t output_format = format_ap7252a;
+    int16_t output_separate_files = choice_no;
+    int16_t output_coordinates = coordinates_incremental;
+    int16_t output_units = units_full_step;
+    int16_t eighth_bit = 0;
+    int16_t optimization = optimization_fast;
+    int16_t text_vectorizing = choice_yes;
+    uint16_t output_record_length = 80;
+    int16_t paper_system = paper_metric;
+    int16_t paper_size = paper_a4;
+    int16_t input_separate_files = choice_no;
+    int16_t input_coordinates = coordinates_absolute;
+    int16_t input_units = units_metric;
+    int16_t ap_block_size = 0;
+    friend bool operator==(const Configuration&, const Configuration&) = default;
+};
+
+extern Configuration live_configuration;
+extern Configuration saved_configuration;
+extern bool configuration_saved_flag;
+
+// Default extensions (at most 3 characters) and the fixed pen numbers of each plot format.
+struct FormatDefaults {
+    char input_extension[4];
+    char output_extension[4];
+    int16_t first_pen;
+    int16_t last_pen;
+};
+extern FormatDefaults format_defaults[plot_format_count];
+
+// First and last allowed pen number of each side.
+struct PenRange {
+    int16_t first;
+    int16_t last;
+};
+extern PenRange input_pen_range;
+extern PenRange output_pen_range;
+
+// A choice list entry: the message naming the value and its offer flag (0 offered).
+struct Choice {
+    int16_t message;
+    int16_t offer;
+};
+
+// Returns 1 when no file exists, 8 when read, 0 after a bad file (reported).
+int load_configuration(const char* name);
+int save_configuration(const char* name);
+int apply_input_format(int16_t format, bool on_screen);
+int apply_output_format(int16_t format, bool on_screen);
+int apply_paper_system(int16_t system);
+void set_input_separate_files(int16_t value);
+void set_output_separate_files(int16_t value);
+// Number of serial ports the machine has (COM device nodes that exist).
+int serial_port_count();

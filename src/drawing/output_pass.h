@@ -1,0 +1,22 @@
+#pragma once
+// Walks the work files pen by pen and hands placed, clipped strokes to the output format.
+#include <cstdint>
+
+#include "drawing/work_files.h"
+#include "files/file_services.h"
+
+struct OutputPassState {
+    bool first_file_pending = true;
+    uint8_t segment_state = segment_line;  // corrected for backward drawing and mirroring
+    bool first_segment = false;
+    bool last_segment = false;
+    Point element_start_as_read;  // before placement; the label vectorizer draws from it
+};
+extern OutputPassState output_pass_state;
+// Segment records of one path, shared with the optimizer.
+extern BlockSlot segment_buffer;
+
+int output_pass();
+int start_stroke(const Point& point);
+int end_stroke();
+void set_segment_state();

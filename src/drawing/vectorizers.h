@@ -1,0 +1,27 @@
+#pragma once
+// Arcs as chords and line types as dashes, for writers whose plotters draw straight moves only.
+#include <cstdint>
+
+#include "drawing/work_files.h"
+
+using DrawLine = int (*)(const SegmentRecord& record);
+
+struct PatternStep {
+    uint8_t pen_state;  // pen_is_down, pen_is_up, or 0 at the end
+    uint8_t percent;
+    int32_t length;     // micrometres, filled in by the writer
+};
+// Lists for line types 0 to 7, each ended by a step with pen state 0.
+extern PatternStep line_patterns[8][8];
+
+struct PatternState {
+    PatternStep* list = nullptr;
+    int step = 0;
+    int32_t remaining = 0;
+};
+extern PatternState pattern_state;
+
+// Fills the step lengths of every list from a pattern length in micrometres.
+void set_pattern_lengths(int32_t pattern_length);
+int vectorize_arc(const SegmentRecord& record, DrawLine draw_line);
+int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line);

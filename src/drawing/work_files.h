@@ -1,0 +1,88 @@
+#pragma once
+// The drawing model: work elements (23 bytes) and segment records (21 bytes) in the per-pen
+// work files TR<pen>.$WF and SG<pen>.$WF, the emitters the readers call, and the extents.
+#include <cstddef>
+#include <cstdint>
+
+#include "files/point.h"
+
+constexpr std::size_t element_record_size = 23;
+constexpr std::size_t segment_record_size = 21;
+
+enum ElementKind : uint8_t {
+    element_none = 0, element_path = 1, element_reversed_path = 2, element_point = 3,
+    element_label = 5,
+};
+enum SegmentKind : uint8_t {
+    segment_dropped = 0, segment_line = 1, segment_clockwise = 2, segment_counter_clockwise = 3,
+};
+constexpr int8_t line_type_solid = 127;
+
+// Pen state bytes: pen down while an element is open.
+constexpr uint8_t pen_is_down = 0x3F;  // "?"
+constexpr uint8_t pen_is_up = 0x45;    // "E"
+
+struct WorkElement {
+    int32_t segment_offset = 0;
+    Point start;
+    Point end;
+    uint16_t segment_count = 0;
+    uint8_t kind = 0;
+};
+
+struct SegmentRecord {
+    uint8_t kind = 0;
+    Point end;
+    Point centre;
+    int8_t line_type = line_type_solid;
+    uint8_t chord_angle = 0;
+    uint16_t pattern_length = 0;
+};
+
+// Little-endian record layouts, byte by byte.
+void encode_element(const WorkElement& element, uint8_t* bytes);
+WorkElement decode_element(const uint8_t* bytes);
+void encode_segment(const SegmentRecord& record, uint8_t* bytes);
+SegmentRecord decode_segment(const uint8_t* bytes);
+
+struct Extents {
+    int32_t xmin = 99999999;
+    int32_t ymin = 99999999;
+    int32_t xmax = -99999999;
+    int32_t ymax = -99999999;
+};
+
+struct EmissionState {
+    Point current_point;
+    uint8_t pen_state = pen_is_up;
+    WorkElement element_being_built;
+    SegmentRecord segment_being_built;
+    int16_t current_line_type = line_type_solid;
+    uint16_t current_pattern_length = 0;
+    int16_t pending_input_pen = 0;
+    bool pen_pending = false;
+    int16_t current_output_pen = -1;
+    bool pen_files_open = false;
+    int32_t pen_element_counts[25] = {};
+    int32_t total_element_count = 0;
+    Extents extents;
+};
+extern EmissionState emission;
+
+// Shared by every plot-language reader and writer: micrometres per plotter unit of the input,
+// and the pen position in plotter units (the writers' last output position).
+extern double input_unit;
+extern Point plotter_position;
+
+int select_input_pen(int16_t pen);
+int begin_element();
+int emit_segment(int kind);
+int end_element();
+int write_element();
+void extend_extents();
+// Clears counts, extents and pen files open for a new reading.
+void reset_emission_for_run();
+
+double segment_direction(const Point& from, const Point& to);
+int32_t round_quotient(int32_t value, double divisor);
+int32_t round_half_away(double x);

@@ -1,0 +1,56 @@
+#pragma once
+// Every open, read, write, seek and close of the program goes through here; a failure is
+// reported once, naming the file as the caller spelled it, and the caller only returns 0.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "files/point.h"
+
+// A stream slot holds an open stream or nothing. open_file closes what it held first.
+struct StreamSlot {
+    std::FILE* stream = nullptr;
+    bool is_open() const { return stream != nullptr; }
+};
+
+// A memory-block slot holds a heap block or nothing.
+struct BlockSlot {
+    void* block = nullptr;
+    std::size_t size = 0;
+};
+
+// Slots shared by several parts of a run.
+extern StreamSlot input_stream;    // the open input file of the run
+extern StreamSlot output_stream;   // the output file or device
+extern StreamSlot report_stream;   // DRAVINOX.REP
+extern StreamSlot element_stream;  // TR<pen>.$WF of the current pen
+extern StreamSlot segment_stream;  // SG<pen>.$WF of the current pen
+extern StreamSlot reorder_stream;  // TMP.$WF of the optimizer
+
+enum SeekOrigin { seek_start = SEEK_SET, seek_current = SEEK_CUR, seek_end = SEEK_END };
+
+// Modes in use: "rb", "wb", "rb+", "r+b", "w+b", "rt", "wt". Text modes write CR LF line ends
+// and read both CR LF and LF; names are DOS names (either separator, any case when reading).
+int open_file(StreamSlot& slot, const char* name, const char* mode);
+int close_file(StreamSlot& slot);
+int open_pen_element_file(int16_t pen, const char* mode);
+int open_pen_segment_file(int16_t pen, const char* mode);
+int delete_pen_files(int16_t pen);
+int read_block(void* buffer, std::size_t size, std::size_t count, StreamSlot& slot);
+int write_block(const void* buffer, std::size_t size, std::size_t count, StreamSlot& slot);
+int seek_file(StreamSlot& slot, long offset, int origin);
+int check_stream_error(StreamSlot& slot);
+// Large transfers between a block and a stream through a staging buffer; direction 0 reads.
+int filerdwr_huge(int direction, void* block, std::size_t size, uint32_t count, StreamSlot& slot);
+int alloc_block(BlockSlot& slot, std::size_t size);
+void free_block(BlockSlot& slot);
+int delete_matching_files(const char* pattern);
+
+// The name under which the slot's stream was opened ("" when the slot is empty).
+const char* stream_file_name(const StreamSlot& slot);
+// Current byte position of the slot's stream, -1 when it is empty.
+long stream_position(const StreamSlot& slot);
+
+void zero_point(Point& point);
+void copy_point(Point& destination, const Point& source);
+int32_t point_distance(const Point& a, const Point& b);

@@ -1,0 +1,45 @@
+#pragma once
+// Reading HP-GL byte by byte from the input stream: mnemonics, escape sequences and the
+// parameters of a command, with coordinates converted to micrometres on the fly.
+#include <cstdint>
+
+#include "files/point.h"
+
+// Read results, passed on unchanged by the command handlers.
+constexpr int read_ok = 1;
+constexpr int no_parameter = 59;
+constexpr int end_of_input = -1;
+constexpr int read_stop = 0;
+
+struct HpglCoordinateState {
+    bool relative = false;  // coordinate mode
+    bool scaling = false;
+    Point p1;
+    Point p2;
+    double user_window[4] = {};   // x minimum, x maximum, y minimum, y maximum
+    double user_factors[2] = {};  // user units per micrometre in x and y
+    double user_position[2] = {};
+};
+extern HpglCoordinateState hpgl_coordinates;
+
+struct HpglLexerState {
+    char current_mnemonic[3] = {};
+    char parameter_text[258] = {};
+};
+extern HpglLexerState hpgl_lexer;
+
+int next_mnemonic();
+int read_escape_sequence();
+int read_device_parameters();
+int read_number_token();
+int read_int(int16_t& out);
+int read_long(int32_t& out);
+int read_real(double& out);
+int read_long_pair(int32_t& x, int32_t& y);
+int read_point(Point& plotter, Point& micrometres);
+int read_length(int32_t& out);
+int read_label_text(char* buffer, int limit);
+// Reads the very next byte of the input (DT); end_of_input at the end.
+int read_raw_byte(int& out);
+int report_syntax_error();
+int report_unsupported_command(const char* mnemonic);

@@ -1,0 +1,3 @@
+#include "run/startup.h"
+
+int main(int argc, char** argv) { return dravinox_main(argc, argv); }

@@ -1,0 +1,13 @@
+#pragma once
+// The 260 numbered texts, each in English and Russian (code page 866 bytes).
+#include <cstdint>
+
+constexpr int message_count = 260;
+enum Language : int16_t { language_english = 0, language_russian = 1 };
+
+// Text of message id in the current language (the live configuration's `language`).
+const char* message_text(int id);
+// Text of message id in the given language.
+const char* message_text_in(int id, int language);
+// Entry 1 is the scratch entry that ask_user points at its current question.
+void set_scratch_message(const char* english, const char* russian);

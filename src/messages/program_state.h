@@ -1,0 +1,23 @@
+#pragma once
+// Start-up state that decides where messages go; set by start-up, the screens and the runs.
+#include <cstdint>
+
+enum Activity : int16_t {
+    activity_start_up = 0,
+    activity_main_menu = 1,
+    activity_configuration_screen = 2,
+    activity_pen_table_editor = 3,
+    activity_plot_window_dialog = 4,
+    activity_graphics_view = 5,
+    activity_schematic_conversion = 6,
+    activity_conversion_run = 7,
+};
+
+struct ProgramState {
+    bool menu_mode = true;         // no input file was named on the command line
+    bool main_menu_wanted = true;  // -R or an input file name clears it
+    bool view_mode = false;        // -V
+    bool resume_mode = false;      // -$
+    int16_t activity = activity_start_up;
+};
+extern ProgramState program_state;

@@ -1,0 +1,30 @@
+#pragma once
+// DOS file names on Linux: "\" and "/" both separate, a drive prefix "X:" is kept as text,
+// lookups for reading match case-insensitively within their directory (an exact match wins),
+// and wildcard searches return the directory's regular files sorted by name.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The host path for a DOS name. For an existing file each component is matched
+// case-insensitively; a file to be created keeps the name as built.
+std::string host_path(const char* dos_name);
+bool dos_file_exists(const char* dos_name);
+long dos_file_length(const char* dos_name);  // -1 when it does not exist
+int dos_remove(const char* dos_name);        // 0 on success, else errno
+int dos_rename(const char* old_name, const char* new_name);
+
+// DOS wildcard match of one name part ("*" and "?", case-insensitive, "?" may match nothing
+// at the end of the base name or the extension, as on DOS).
+bool dos_wildcard_match(const char* pattern, const char* name);
+
+// Find first / find next over the regular files of the pattern's directory, sorted bytewise.
+struct DosFindState {
+    std::vector<std::string> names;  // name parts of the matches, in order
+    std::size_t next = 0;
+};
+bool dos_find_first(const char* pattern, DosFindState& state, std::string& found_name);
+bool dos_find_next(DosFindState& state, std::string& found_name);
+
+// The system's error text for an errno value, as the DOS texts read ("No such file or directory").
+const char* system_error_text(int errno_value);

@@ -1,0 +1,9 @@
+#pragma once
+// Fixed memory figures standing in for the near and far heaps; tests may set them.
+#include <cstdint>
+
+struct MemoryFigures {
+    uint32_t free_near_heap = 1048576;        // segment capacity 49,732
+    uint64_t free_far_heap = 1024ull * 1024 * 1024;
+};
+extern MemoryFigures memory_figures;
