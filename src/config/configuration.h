@@ -78,18 +78,65 @@ struct PenRange {
 extern PenRange input_pen_range;
 extern PenRange output_pen_range;
 
-// A choice list entry: the message naming the value and its offer flag (0 offered).
+// A choice list entry: the message naming the value and its offer flag (0 offered, 1 withheld,
+// 2 never offered by this hardware). A list ends at the first entry whose message is 0.
 struct Choice {
     int16_t message;
     int16_t offer;
 };
+constexpr int16_t offer_offered = 0;
+constexpr int16_t offer_withheld = 1;
+constexpr int16_t offer_absent = 2;
+
+// One list per list field of the record, indexed by the field's value.
+struct ChoiceLists {
+    Choice language[3];
+    Choice output_port[7];
+    Choice port_rate[5];
+    Choice port_parity[4];
+    Choice port_stop_bits[3];
+    Choice port_data_bits[3];
+    Choice output_device[4];
+    Choice input_format[8];
+    Choice output_format[8];
+    Choice output_separate_files[3];
+    Choice output_coordinates[3];
+    Choice output_units[7];
+    Choice eighth_bit[4];
+    Choice optimization[4];
+    Choice text_vectorizing[3];
+    Choice paper_system[3];
+    Choice paper_size[11];
+    Choice input_separate_files[3];
+    Choice input_coordinates[3];
+    Choice input_units[3];
+    Choice ap_block_size[4];
+};
+extern ChoiceLists choice_lists;
+// The lists as the program starts: the offers of the default output format (AP-7252A).
+extern const ChoiceLists initial_choice_lists;
+// The format defaults table as the program starts.
+extern const FormatDefaults initial_format_defaults[plot_format_count];
+
+// Number of values in a list (entries before the terminator).
+int choice_count(const Choice* list);
+// The value itself when it is offered, else the next offered value, wrapping; the value
+// unchanged when nothing is offered.
+int16_t offered_choice(const Choice* list, int16_t value);
+// The port offers of an output device: the parallel ports and PRN are withheld for Plotter.
+void mark_ports_for_device(int16_t device);
+// The pen range of one side: 1 to 24 with one file per pen, else the format's own pens.
+PenRange format_pen_range(int16_t format, int16_t separate_files);
 
 // Returns 1 when no file exists, 8 when read, 0 after a bad file (reported).
 int load_configuration(const char* name);
+// 1 written (the saved flag is set), 0 after a reported failure.
 int save_configuration(const char* name);
 int apply_input_format(int16_t format, bool on_screen);
 int apply_output_format(int16_t format, bool on_screen);
 int apply_paper_system(int16_t system);
+// Offers the paper sizes of a paper system, leaving the sizes the plotter has not alone.
+void mark_paper_sizes(int16_t system);
 void set_input_separate_files(int16_t value);
 void set_output_separate_files(int16_t value);
 // Number of serial ports the machine has (COM device nodes that exist).

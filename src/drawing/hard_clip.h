@@ -38,6 +38,8 @@ int compute_hard_clip(int16_t format, int16_t paper);
 void table_hard_clip(int16_t format, int16_t paper);
 int query_hard_clip(const char* paper_command);
 int wait_plotter_ready(long ticks);
+// The plotter's reply to the hard-clip query: four plotter-unit numbers x0, y0, x1, y1.
+int parse_hard_clip_reply(const char* reply);
 int check_minimum_x(double value);
 int check_minimum_y(double value);
 int check_maximum_x(double value);

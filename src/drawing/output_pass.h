@@ -16,6 +16,12 @@ extern OutputPassState output_pass_state;
 // Segment records of one path, shared with the optimizer.
 extern BlockSlot segment_buffer;
 
+// The row of operations the pass calls: the output format's row of the driver table, or the
+// row a test installs here.
+struct FormatDriver;
+extern const FormatDriver* output_driver_override;
+const FormatDriver& output_pass_driver();
+
 int output_pass();
 int start_stroke(const Point& point);
 int end_stroke();

@@ -63,6 +63,7 @@ struct EmissionState {
     bool pen_pending = false;
     int16_t current_output_pen = -1;
     bool pen_files_open = false;
+    int16_t files_pen = -1;  // the pen whose pair of work files is open, -1 none
     int32_t pen_element_counts[25] = {};
     int32_t total_element_count = 0;
     Extents extents;
@@ -86,3 +87,5 @@ void reset_emission_for_run();
 double segment_direction(const Point& from, const Point& to);
 int32_t round_quotient(int32_t value, double divisor);
 int32_t round_half_away(double x);
+// Truncation toward zero to the low 32 bits, as the 32-bit arithmetic of the plotter code gives.
+int32_t truncate_to_int32(double x);

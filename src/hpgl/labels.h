@@ -2,6 +2,7 @@
 // Labels: the label state kept by the character commands, label elements, and the text
 // vectorizer that draws them with the stroke font through the output pass.
 #include <cstdint>
+#include <vector>
 
 #include "files/point.h"
 
@@ -65,6 +66,13 @@ void update_label_direction();
 void update_character_cell();
 void update_relative_direction();
 void update_relative_size();
+
+// A glyph grid point (gx, gy) of a character drawn at origin, with the grid units in um,
+// slanted and turned by the label state.
+Point transform_glyph_point(const Point& origin, uint8_t gx, uint8_t gy, int32_t unit_x, int32_t unit_y);
+// Reads the label text block of the element being output from the segment file: its
+// attributes into the given state (nothing else of it changes) and its characters.
+int read_label_block(LabelState& attributes, std::vector<uint8_t>& text);
 
 // write_label of the formats that cannot draw text, and of HP-GL with text vectorizing.
 int vectorize_label();

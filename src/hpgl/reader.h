@@ -30,3 +30,39 @@ void execute_defaults();
 // IN's scaling points for a plot format and paper size.
 void default_scaling_points(int16_t format, int16_t paper, Point& p1, Point& p2);
 void recompute_pattern_length();
+// IN without ending an element: P1 and P2 of the format and paper, then DF. The HP-GL
+// writer uses it to start each output file from what the plotter holds after its own IN.
+void initialize_plotter_state(int16_t format);
+
+// One row of the command table: a mnemonic and its handler, which returns a read result.
+struct HpglCommand {
+    char mnemonic[3];
+    int (*handler)();
+};
+extern const HpglCommand hpgl_commands[];
+extern const int hpgl_command_count;
+// The row of a two-letter mnemonic, or null when the table has none.
+const HpglCommand* find_hpgl_command(const char* mnemonic);
+
+// Handlers of the command table (the label handlers are in hpgl/labels.h).
+int hpgl_ignored();
+int hpgl_unsupported();
+int hpgl_aa();
+int hpgl_ar();
+int hpgl_ci();
+int hpgl_ct();
+int hpgl_df();
+int hpgl_ea();
+int hpgl_er();
+int hpgl_in();
+int hpgl_ip();
+int hpgl_iw();
+int hpgl_lt();
+int hpgl_pa();
+int hpgl_pd();
+int hpgl_pr();
+int hpgl_ps();
+int hpgl_pt();
+int hpgl_pu();
+int hpgl_sc();
+int hpgl_sp();

@@ -4,6 +4,15 @@
 
 #include "drawing/work_files.h"
 
+// Lives from begin_output to end_output. The last position is plotter_position, and the
+// LT and label state the plotter holds are the reader's own variables, reset for the output.
+struct HpglWriterState {
+    double output_unit = 24.88;  // micrometres per plotter unit
+    int32_t line_length = 0;     // characters on the current record of disk output
+    bool window_declared = false;  // the input declared a window (IW or PS): repeat it
+};
+extern HpglWriterState hpgl_writer;
+
 int write_hpgl_command(const char* text);
 int write_hpgl_move(const Point& point);
 int hpgl_begin_output();

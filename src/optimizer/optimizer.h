@@ -4,13 +4,40 @@
 
 #include "drawing/work_files.h"
 
+// Pen-up travel sums are kept in 64 bits: 32-bit sums wrap on large drawings, and the choice
+// between the stored and the new order, and the percentages, would then be wrong.
 struct OptimizerTotals {
-    uint32_t travel_before = 0;
-    uint32_t travel_after = 0;
+    uint64_t travel_before = 0;
+    uint64_t travel_after = 0;
     uint16_t joined_elements = 0;
     uint16_t removed_segments = 0;
 };
 extern OptimizerTotals optimizer_totals;
 
+// The pen position the search measures from, and in Slow mode the path being built.
+struct OptimizerState {
+    Point current_point;
+    WorkElement path;               // kind 0 when there is none yet
+    uint16_t loaded_segments = 0;   // its segment records held in the segment buffer
+    bool path_changed = false;      // its records differ from those in the segment file
+    bool path_loaded = false;       // false for a path longer than the segment buffer
+    bool linear_scan = false;       // search by the plain scan instead of the index (comparisons)
+};
+extern OptimizerState optimizer_state;
+
 int optimize_run();
 int optimize_pen(int16_t pen);
+
+// One chunk: the element array holds count work elements of 23 bytes as read from the element
+// file. The chosen elements go to the reorder file; the pen-up distances add to travel.
+int order_nearest(uint8_t* elements, int32_t count, uint64_t& travel);
+// Slow: count goes down by one for every join.
+int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel);
+int flush_path();
+// Appends the element's segment records to the segment buffer, forwards (1) or reversed (2).
+int load_path_segments(const WorkElement& element, int direction);
+// Pen-up travel of the chunk in its stored order, from the current point.
+uint64_t stored_order_travel(const uint8_t* elements, int32_t count);
+
+// Segment capacity as the free near heap allows (unsigned 16-bit, as the output pass reads it).
+uint16_t current_segment_capacity();

@@ -1,7 +1,8 @@
 #pragma once
 // DOS file names on Linux: "\" and "/" both separate, a drive prefix "X:" is kept as text,
 // lookups for reading match case-insensitively within their directory (an exact match wins),
-// and wildcard searches return the directory's regular files sorted by name.
+// and wildcard searches return the directory's regular files sorted by name. Names are code
+// page 866 texts; the host names are their UTF-8 form.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -9,6 +10,12 @@
 // The host path for a DOS name. For an existing file each component is matched
 // case-insensitively; a file to be created keeps the name as built.
 std::string host_path(const char* dos_name);
+// The host path of a file to be created: the directories are looked up as above, the file's
+// own name is kept exactly as built.
+std::string host_path_for_create(const char* dos_name);
+// The device file of a DOS device name (COM1, COM2, LPT1 to LPT3, PRN, with an optional ":"),
+// or "" when the name is none. DRAVINOX_<NAME> in the environment points a name elsewhere.
+std::string dos_device_path(const char* dos_name);
 bool dos_file_exists(const char* dos_name);
 long dos_file_length(const char* dos_name);  // -1 when it does not exist
 int dos_remove(const char* dos_name);        // 0 on success, else errno
@@ -25,6 +32,9 @@ struct DosFindState {
 };
 bool dos_find_first(const char* pattern, DosFindState& state, std::string& found_name);
 bool dos_find_next(DosFindState& state, std::string& found_name);
+
+// Offset of the name part of a DOS path: after its last separator or drive colon.
+std::size_t dos_name_offset(const char* dos_name);
 
 // The system's error text for an errno value, as the DOS texts read ("No such file or directory").
 const char* system_error_text(int errno_value);

@@ -2,16 +2,30 @@
 // Standard output and input when no screen is in use: texts are code page 866 bytes and are
 // written as UTF-8; answers read from standard input come back as code page 866.
 #include <cstddef>
+#include <cstdio>
+
+// Where plain lines go and answers come from; null means standard output / standard input.
+// Tests point them at files.
+struct LineStreams {
+    std::FILE* input = nullptr;
+    std::FILE* output = nullptr;
+};
+extern LineStreams line_streams;
 
 void plain_write(const char* text);       // no newline added
 void plain_write_line(const char* text);  // text and a newline
 void plain_flush();
-// Reads one line of at most limit characters; returns false at the end of input.
+// Reads one line and keeps at most limit characters of it (the rest of the line is dropped);
+// buffer holds limit + 1 bytes. Returns false at the end of input.
 bool plain_read_line(char* buffer, std::size_t limit);
 
-// Key polling for line mode and the progress check: only a terminal on standard input has keys.
+// Key polling for line mode and the progress check: while the screen is in use the console
+// has the keys; otherwise only a terminal on standard input has keys, so piped answers are
+// never eaten by a poll.
 bool key_waiting();
-int read_key_code();  // character code, or 256 + scan code
+int read_key_code();  // character code, or 256 + scan code; without a terminal: Enter
+// Puts the terminal back in its ordinary line mode (also done at exit).
+void restore_terminal();
 
 // Ctrl-C sets this flag; the question is asked at the next key poll or progress check.
 extern volatile int break_requested;

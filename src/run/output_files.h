@@ -1,6 +1,12 @@
 #pragma once
 #include <cstdint>
 
+struct OutputFilesState {
+    // Where the two-digit pen number goes in the output file name (NAME.P?? -> NAME.P07).
+    int pen_number_position = -1;
+};
+extern OutputFilesState output_files;
+
 // Builds the output file name in place from the output device, format and separate-files setting.
 void name_output_file();
 // Opens the output for one output file (once, or per pen); 1 go on, 0 stop.

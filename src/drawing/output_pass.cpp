@@ -1,0 +1,220 @@
+// Reads the work files back pen by pen, places and clips every stroke, and hands it to the
+// output format's operations.
+#include "drawing/output_pass.h"
+
+#include "config/configuration.h"
+#include "config/file_names.h"
+#include "config/pen_table.h"
+#include "drawing/clipping.h"
+#include "drawing/pen_mapping.h"
+#include "drawing/placement.h"
+#include "messages/reporting.h"
+#include "platform/memory_figures.h"
+#include "run/driver_table.h"
+#include "run/output_files.h"
+#include "run/run_state.h"
+
+OutputPassState output_pass_state;
+BlockSlot segment_buffer;
+const FormatDriver* output_driver_override = nullptr;
+
+const FormatDriver& output_pass_driver() {
+    return output_driver_override ? *output_driver_override : output_driver();
+}
+
+namespace {
+
+// Compared unsigned, as the optimizer computes it: the fixed near heap gives 49 732, which as
+// a signed 16-bit number would let no path into memory and refuse every reversed path.
+uint16_t segment_capacity() {
+    if (run_counts.segment_capacity != 0) return run_counts.segment_capacity;
+    uint32_t capacity = memory_figures.free_near_heap / segment_record_size;
+    capacity = capacity > 200 ? capacity - 200 : 0;
+    return static_cast<uint16_t>(capacity > 65535 ? 65535 : capacity);
+}
+
+SegmentRecord buffered_record(uint16_t index) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(segment_buffer.block);
+    return decode_segment(bytes + static_cast<std::size_t>(index) * segment_record_size);
+}
+
+// Each pen is written with the size, speed, acceleration and force of its own pen table
+// entry (the first input pen drawn by it), not with those of the pen mapped last.
+void take_pen_parameters(int16_t pen) {
+    for (int input_pen = 1; input_pen < pen_entry_count; ++input_pen) {
+        const PenEntry& entry = pen_table.entries[input_pen];
+        if (entry.output_pen == pen) {
+            current_pen_parameters = PenParameters{entry.pen_size, entry.pen_speed,
+                                                   entry.pen_acceleration, entry.pen_force};
+            return;
+        }
+    }
+}
+
+int draw_record(SegmentRecord record, bool last) {
+    emission.segment_being_built = record;
+    output_pass_state.last_segment = last;
+    set_segment_state();
+    place_segment();
+    if (!clip_segment(emission.segment_being_built)) return 0;
+    emission.current_point = emission.segment_being_built.end;
+    output_pass_state.first_segment = false;
+    return 1;
+}
+
+int output_path() {
+    const WorkElement element = emission.element_being_built;
+    uint16_t count = element.segment_count;
+    if (count == 0) return 1;  // a pen-down without movement draws nothing
+    if (!seek_file(segment_stream, element.segment_offset, seek_start)) return 0;
+    bool buffered = count <= segment_capacity();
+    if (buffered) {
+        if (!alloc_block(segment_buffer, static_cast<std::size_t>(count) * segment_record_size))
+            return 0;
+        if (!read_block(segment_buffer.block, segment_record_size, count, segment_stream))
+            return 0;
+    } else if (element.kind == element_reversed_path) {
+        // Records stream from the file only forwards.
+        report_message(nullptr, "BACKWARD on disk", report_error);
+        return 0;
+    }
+    output_pass_state.first_segment = true;
+
+    if (element.kind == element_path) {
+        if (!start_stroke(element.start)) return 0;
+        emission.current_point = element.start;
+        for (uint16_t i = 0; i < count; ++i) {
+            SegmentRecord record;
+            if (buffered) {
+                record = buffered_record(i);
+            } else {
+                uint8_t bytes[segment_record_size];
+                if (!read_block(bytes, segment_record_size, 1, segment_stream)) return 0;
+                record = decode_segment(bytes);
+            }
+            if (!draw_record(record, i + 1 == count)) return 0;
+        }
+    } else {
+        if (!start_stroke(element.end)) return 0;
+        emission.current_point = element.end;
+        for (int k = count - 1; k >= 0; --k) {
+            // Each record now runs from where it ended to where it began.
+            SegmentRecord record = buffered_record(static_cast<uint16_t>(k));
+            bool last = k == 0;
+            if (k > 0) {
+                record.end = buffered_record(static_cast<uint16_t>(k - 1)).end;
+                emission.segment_being_built = record;
+                output_pass_state.last_segment = last;
+                set_segment_state();
+                place_segment();
+            } else {
+                // The element's start is placed already; only an arc's centre needs placing.
+                record.end = element.start;
+                emission.segment_being_built = record;
+                output_pass_state.last_segment = last;
+                set_segment_state();
+                uint8_t state = output_pass_state.segment_state;
+                if (state == segment_clockwise || state == segment_counter_clockwise)
+                    place_point(emission.segment_being_built.centre);
+            }
+            if (!clip_segment(emission.segment_being_built)) return 0;
+            emission.current_point = emission.segment_being_built.end;
+            output_pass_state.first_segment = false;
+        }
+    }
+    return end_stroke();
+}
+
+int output_pen(int16_t pen, int32_t count) {
+    const FormatDriver& driver = output_pass_driver();
+    if (!open_pen_element_file(pen, "rb")) return 0;
+    if (!open_pen_segment_file(pen, "rb")) return 0;
+    if (run_formats.output_separate || output_pass_state.first_file_pending) {
+        if (!open_output_for_pen(pen)) return 0;
+        if (!driver.begin_output()) return 0;
+        output_pass_state.first_file_pending = false;
+    }
+    take_pen_parameters(pen);
+    if (!driver.begin_pen(pen)) return 0;
+    for (int32_t n = 0; n < count; ++n) {
+        uint8_t bytes[element_record_size];
+        if (!read_block(bytes, element_record_size, 1, element_stream)) return 0;
+        emission.element_being_built = decode_element(bytes);
+        output_pass_state.element_start_as_read = emission.element_being_built.start;
+        place_element_points();
+        uint8_t kind = emission.element_being_built.kind;
+        if (kind >= element_label) {
+            if (!driver.write_label()) return 0;
+        } else if (kind == element_point) {
+            if (!driver.write_point()) return 0;
+        } else if (kind == element_path || kind == element_reversed_path) {
+            if (!output_path()) return 0;
+        }
+    }
+    if (run_formats.output_separate && !driver.end_output()) return 0;
+    delete_pen_files(pen);
+    return 1;
+}
+
+int finish(int result) {
+    free_block(segment_buffer);
+    if (!close_file(element_stream)) result = 0;
+    if (!close_file(segment_stream)) result = 0;
+    if (!close_file(output_stream)) result = 0;
+    return result;
+}
+
+}  // namespace
+
+int output_pass() {
+    placement.unit_scale = run_settings.scale_factor == 1.0;
+    // Stale output of an earlier run goes first. Port and device names are not files.
+    if (live_configuration.output_device == device_disk && file_names.output_file_name[0] != '\0')
+        delete_matching_files(file_names.output_file_name);
+    zero_point(plotter_position);
+    zero_point(emission.current_point);
+    output_pass_state.first_file_pending = true;
+    output_pass_state.segment_state = segment_line;
+
+    for (int16_t pen = 1; pen <= 24; ++pen) {
+        int32_t count = emission.pen_element_counts[pen];
+        if (count == 0) continue;
+        if (!output_pen(pen, count)) return finish(0);
+    }
+    if (!run_formats.output_separate && !output_pass_state.first_file_pending &&
+        !output_pass_driver().end_output())
+        return finish(0);
+    return finish(1);
+}
+
+int start_stroke(const Point& point) {
+    if (emission.pen_state == pen_is_down) {
+        if (!output_pass_driver().pen_up()) return 0;
+        emission.pen_state = pen_is_up;
+    }
+    clipping.current_outcode = outcode(point);
+    if (clipping.current_outcode == 0 && emission.pen_state == pen_is_up) {
+        emission.pen_state = pen_is_down;
+        return output_pass_driver().move_pen_down(point);
+    }
+    return 1;
+}
+
+int end_stroke() {
+    if (clipping.current_outcode == 0 && emission.pen_state == pen_is_down) {
+        emission.pen_state = pen_is_up;
+        return output_pass_driver().pen_up();
+    }
+    return 1;
+}
+
+void set_segment_state() {
+    uint8_t state = emission.segment_being_built.kind;
+    bool backwards = emission.element_being_built.kind == element_reversed_path;
+    bool mirrored = run_settings.mirror == 1;
+    if (backwards != mirrored) {
+        if (state == segment_clockwise) state = segment_counter_clockwise;
+        else if (state == segment_counter_clockwise) state = segment_clockwise;
+    }
+    output_pass_state.segment_state = state;
+}

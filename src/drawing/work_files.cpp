@@ -1,0 +1,239 @@
+// The emitters the readers call, the record layouts of the work files, the extents, and the
+// small geometric routines shared by the drawing modules.
+#include "drawing/work_files.h"
+
+#include <cmath>
+
+#include "drawing/pen_mapping.h"
+#include "files/file_services.h"
+
+EmissionState emission;
+double input_unit = 24.88;
+Point plotter_position;
+
+namespace {
+
+void put_int32(uint8_t* bytes, int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int32_t get_int32(const uint8_t* bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    return static_cast<int32_t>(v);
+}
+
+void put_uint16(uint8_t* bytes, uint16_t value) {
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t get_uint16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void put_point(uint8_t* bytes, const Point& point) {
+    put_int32(bytes, point.x);
+    put_int32(bytes + 4, point.y);
+}
+
+Point get_point(const uint8_t* bytes) { return Point{get_int32(bytes), get_int32(bytes + 4)}; }
+
+int map_pending_pen() {
+    if (!emission.pen_pending) return 1;
+    return map_input_pen(emission.pending_input_pen);
+}
+
+// The files of a pen are created at its first element and appended to afterwards.
+int open_current_pen_files() {
+    int16_t pen = emission.current_output_pen;
+    if (emission.pen_element_counts[pen] == 0) {
+        if (!open_pen_element_file(pen, "wb")) return 0;
+        if (!open_pen_segment_file(pen, "wb")) return 0;
+    } else {
+        if (!open_pen_element_file(pen, "rb+")) return 0;
+        if (!seek_file(element_stream, 0, seek_end)) return 0;
+        if (!open_pen_segment_file(pen, "rb+")) return 0;
+        if (!seek_file(segment_stream, 0, seek_end)) return 0;
+    }
+    emission.files_pen = pen;
+    return 1;
+}
+
+// Elements of no selected pen (-1) would never reach the output: they are not written.
+bool files_ready() {
+    return emission.files_pen >= 0 && element_stream.is_open() && segment_stream.is_open();
+}
+
+}  // namespace
+
+void encode_element(const WorkElement& element, uint8_t* bytes) {
+    put_int32(bytes, element.segment_offset);
+    put_point(bytes + 4, element.start);
+    put_point(bytes + 12, element.end);
+    put_uint16(bytes + 20, element.segment_count);
+    bytes[22] = element.kind;
+}
+
+WorkElement decode_element(const uint8_t* bytes) {
+    WorkElement element;
+    element.segment_offset = get_int32(bytes);
+    element.start = get_point(bytes + 4);
+    element.end = get_point(bytes + 12);
+    element.segment_count = get_uint16(bytes + 20);
+    element.kind = bytes[22];
+    return element;
+}
+
+void encode_segment(const SegmentRecord& record, uint8_t* bytes) {
+    bytes[0] = record.kind;
+    put_point(bytes + 1, record.end);
+    put_point(bytes + 9, record.centre);
+    bytes[17] = static_cast<uint8_t>(record.line_type);
+    bytes[18] = record.chord_angle;
+    put_uint16(bytes + 19, record.pattern_length);
+}
+
+SegmentRecord decode_segment(const uint8_t* bytes) {
+    SegmentRecord record;
+    record.kind = bytes[0];
+    record.end = get_point(bytes + 1);
+    record.centre = get_point(bytes + 9);
+    record.line_type = static_cast<int8_t>(bytes[17]);
+    record.chord_angle = bytes[18];
+    record.pattern_length = get_uint16(bytes + 19);
+    return record;
+}
+
+int select_input_pen(int16_t pen) {
+    emission.pending_input_pen = pen;
+    emission.pen_pending = true;
+    emission.current_output_pen = -1;
+    return 1;
+}
+
+int begin_element() {
+    if (!map_pending_pen()) return 0;
+    emission.pen_state = pen_is_down;
+    int16_t pen = emission.current_output_pen;
+    if (pen >= 0 && pen <= 24 && (!emission.pen_files_open || !files_ready())) {
+        if (!open_current_pen_files()) return 0;
+        emission.pen_files_open = true;
+    }
+    if (pen < 0 || pen > 24) {
+        // No pen selected: the element is staged but goes nowhere.
+        emission.files_pen = -1;
+        emission.pen_files_open = false;
+    }
+    extend_extents();
+    WorkElement& element = emission.element_being_built;
+    element.start = emission.current_point;
+    long position = files_ready() ? stream_position(segment_stream) : 0;
+    element.segment_offset = static_cast<int32_t>(position < 0 ? 0 : position);
+    element.segment_count = 0;
+    element.kind = element_path;
+    return 1;
+}
+
+int emit_segment(int kind) {
+    if (!map_pending_pen()) return 0;
+    extend_extents();
+    SegmentRecord& segment = emission.segment_being_built;
+    segment.kind = static_cast<uint8_t>(kind);
+    segment.end = emission.current_point;
+    if (kind == segment_clockwise || kind == segment_counter_clockwise) {
+        // The whole circle's bounding square, whatever part of it the arc covers.
+        int32_t r = point_distance(emission.current_point, segment.centre);
+        Point saved = emission.current_point;
+        emission.current_point = Point{segment.centre.x - r, segment.centre.y - r};
+        extend_extents();
+        emission.current_point = Point{segment.centre.x + r, segment.centre.y + r};
+        extend_extents();
+        emission.current_point = saved;
+    }
+    segment.line_type = static_cast<int8_t>(emission.current_line_type & 0xFF);
+    segment.pattern_length = emission.current_pattern_length;
+    if (files_ready()) {
+        uint8_t bytes[segment_record_size];
+        encode_segment(segment, bytes);
+        if (!write_block(bytes, segment_record_size, 1, segment_stream)) return 0;
+    }
+    emission.element_being_built.segment_count++;
+    return 1;
+}
+
+int end_element() {
+    if (emission.pen_state != pen_is_down) return 1;
+    emission.pen_state = pen_is_up;
+    return write_element();
+}
+
+int write_element() {
+    if (!map_pending_pen()) return 0;
+    WorkElement& element = emission.element_being_built;
+    element.end = emission.current_point;
+    if (element.segment_count == 0 &&
+        (element.kind == element_path || element.kind == element_reversed_path))
+        return 1;
+    // The element goes with its segment records: to the pen whose files are open.
+    if (!files_ready()) return 1;
+    uint8_t bytes[element_record_size];
+    encode_element(element, bytes);
+    if (!write_block(bytes, element_record_size, 1, element_stream)) return 0;
+    emission.pen_element_counts[emission.files_pen]++;
+    emission.total_element_count++;
+    return 1;
+}
+
+void extend_extents() {
+    const Point& p = emission.current_point;
+    Extents& e = emission.extents;
+    if (p.x < e.xmin) e.xmin = p.x;
+    if (p.x > e.xmax) e.xmax = p.x;
+    if (p.y < e.ymin) e.ymin = p.y;
+    if (p.y > e.ymax) e.ymax = p.y;
+}
+
+void reset_emission_for_run() {
+    zero_point(emission.current_point);
+    emission.extents = Extents{};
+    for (int32_t& count : emission.pen_element_counts) count = 0;
+    emission.total_element_count = 0;
+    emission.pen_files_open = false;
+    emission.files_pen = -1;
+}
+
+double segment_direction(const Point& from, const Point& to) {
+    int64_t dx = static_cast<int64_t>(to.x) - from.x;
+    int64_t dy = static_cast<int64_t>(to.y) - from.y;
+    // These decimal values, not full-precision multiples of pi: the optimizer compares
+    // directions for exact equality.
+    if (dx == 0) return dy > 0 ? 1.570796 : 4.7123889;
+    if (dy == 0) return dx > 0 ? 0.0 : 3.1415926;
+    double c = static_cast<double>(dx) / std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+    if (c > 1.0) c = 1.0;
+    if (c < -1.0) c = -1.0;
+    double a = std::acos(c);
+    return dy < 0 ? 6.2831852 - a : a;
+}
+
+int32_t truncate_to_int32(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 9.0e18) x = 9.0e18;
+    if (x <= -9.0e18) x = -9.0e18;
+    // The low 32 bits of the truncated value, as the 32-bit arithmetic gave them.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(x))));
+}
+
+int32_t round_half_away(double x) {
+    double i = std::trunc(x);
+    double f = x - i;
+    if (f >= 0.5) i += 1.0;
+    else if (f <= -0.5) i -= 1.0;
+    return truncate_to_int32(i);
+}
+
+int32_t round_quotient(int32_t value, double divisor) {
+    return round_half_away(static_cast<double>(value) / divisor);
+}

@@ -1,0 +1,60 @@
+// The HP-GL writer's label slot: a label either drawn as strokes or written back as LB with
+// the character commands that the plotter needs to draw it as it was read.
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "hpgl/labels.h"
+#include "hpgl/writer.h"
+#include "messages/reporting.h"
+#include "run/run_state.h"
+
+int hpgl_write_label() {
+    if (live_configuration.text_vectorizing == choice_yes) return vectorize_label();
+
+    LabelState element = label_state;
+    std::vector<uint8_t> text;
+    if (!read_label_block(element, text)) return 0;
+    if (run_settings.mirror == 1) {
+        // The start point is mirrored by the placement; the text must run the other way.
+        element.run = -element.run;
+        element.character_height = -element.character_height;
+        element.line_feed = -element.line_feed;
+    }
+
+    if (!write_hpgl_move(emission.element_being_built.start)) return 0;
+    LabelState& current = label_state;
+    if (element.active_set != current.active_set &&
+        !write_hpgl_command(text_format("CS%i;", element.active_set).c_str()))
+        return 0;
+    if ((element.run != current.run || element.rise != current.rise) &&
+        !write_hpgl_command(text_format("%s%.4f,%.4f;", "DI", element.run, element.rise).c_str()))
+        return 0;
+    if ((element.character_width != current.character_width ||
+         element.character_height != current.character_height) &&
+        !write_hpgl_command(text_format("%s%.4f,%.4f;", "SI", element.character_width / 10000.0,
+                                        element.character_height / 10000.0).c_str()))
+        return 0;
+    if (element.slant != current.slant &&
+        !write_hpgl_command(text_format("%s%.4f;", "SL", element.slant).c_str()))
+        return 0;
+
+    // An ETX inside the text (read under another terminator) would end the label early on the
+    // plotter and turn the rest into commands; it draws nothing, so it is left out.
+    std::string command = "LB";
+    for (uint8_t c : text)
+        if (c != 3) command += static_cast<char>(c);
+    command += '\x03';
+    command += ';';
+    if (!write_hpgl_command(command.c_str())) return 0;
+
+    current.active_set = element.active_set;
+    current.run = element.run;
+    current.rise = element.rise;
+    current.slant = element.slant;
+    current.character_width = element.character_width;
+    current.character_height = element.character_height;
+    current.character_spacing = element.character_spacing;
+    current.line_feed = element.line_feed;
+    return 1;
+}

@@ -1,0 +1,250 @@
+#include "hpgl/writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "config/configuration.h"
+#include "drawing/clipping.h"
+#include "drawing/output_pass.h"
+#include "drawing/pen_mapping.h"
+#include "drawing/placement.h"
+#include "files/file_services.h"
+#include "hpgl/lexer.h"
+#include "hpgl/reader.h"
+#include "messages/message_table.h"
+#include "messages/reporting.h"
+#include "run/run_state.h"
+
+HpglWriterState hpgl_writer;
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr double pi = 3.14159265358979323846;
+
+bool is_hp74xx() { return run_formats.output_format == format_hp74xx; }
+
+int write_text(const char* text, std::size_t length) {
+    if (length == 0) return 1;
+    return write_block(text, 1, length, output_stream);
+}
+
+// Pads the current record with spaces to its last two bytes and ends it with CR LF.
+int end_record(int32_t padding) {
+    static const char spaces[64] = "                                                               ";
+    while (padding > 0) {
+        int32_t part = padding < 63 ? padding : 63;
+        if (!write_text(spaces, static_cast<std::size_t>(part))) return 0;
+        padding -= part;
+    }
+    return write_text("\r\n", 2);
+}
+
+int32_t to_plotter_units(int32_t micrometres) { return round_quotient(micrometres, hpgl_writer.output_unit); }
+
+inline int32_t subtract_wrapped(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+int write_line_type(const SegmentRecord& record) {
+    if (record.line_type == emission.current_line_type &&
+        record.pattern_length == emission.current_pattern_length)
+        return 1;
+    emission.current_line_type = record.line_type;
+    emission.current_pattern_length = record.pattern_length;
+    if (record.line_type == line_type_solid) return write_hpgl_command("LT;");
+    if (record.line_type == 0) return write_hpgl_command("LT0;");
+    double span_x = static_cast<double>(hpgl_coordinates.p2.x) - hpgl_coordinates.p1.x;
+    double span_y = static_cast<double>(hpgl_coordinates.p2.y) - hpgl_coordinates.p1.y;
+    double distance = std::sqrt(span_x * span_x + span_y * span_y);
+    double percent = distance > 0 ? record.pattern_length / distance * 100 : 0;
+    char command[48];
+    // No ";": the letters of the next command end the parameters.
+    std::snprintf(command, sizeof command, "LT%i,%.2f", static_cast<int>(record.line_type), percent);
+    return write_hpgl_command(command);
+}
+
+int write_arc(const SegmentRecord& record, uint8_t state) {
+    char command[96];
+    Point centre{to_plotter_units(record.centre.x), to_plotter_units(record.centre.y)};
+    int length;
+    if (live_configuration.output_coordinates == coordinates_incremental) {
+        length = std::snprintf(command, sizeof command, "AR%li,%li,",
+                               static_cast<long>(subtract_wrapped(centre.x, plotter_position.x)),
+                               static_cast<long>(subtract_wrapped(centre.y, plotter_position.y)));
+    } else {
+        length = std::snprintf(command, sizeof command, "AA%li,%li,", static_cast<long>(centre.x),
+                               static_cast<long>(centre.y));
+    }
+    plotter_position = Point{to_plotter_units(record.end.x), to_plotter_units(record.end.y)};
+
+    double sweep = segment_direction(record.centre, record.end) -
+                   segment_direction(record.centre, emission.current_point);
+    if (sweep == 0) {
+        sweep = two_pi;  // a full circle, always counter-clockwise
+    } else {
+        if (sweep < 0) sweep += two_pi;
+        if (state == segment_clockwise) sweep -= two_pi;
+    }
+    double degrees = sweep * 180 / pi;
+    int32_t whole_degrees = round_half_away(degrees);
+    int32_t magnitude = whole_degrees < 0 ? -whole_degrees : whole_degrees;
+    int32_t chord = record.chord_angle;
+    if (magnitude <= chord) chord = magnitude - 1;
+    if (chord < 0) chord = 0;
+
+    char* rest = command + length;
+    std::size_t room = sizeof command - static_cast<std::size_t>(length);
+    if (is_hp74xx()) {
+        std::snprintf(rest, room, "%i,%i;", static_cast<int>(whole_degrees), static_cast<int>(chord));
+    } else {
+        char sweep_text[48];
+        std::snprintf(sweep_text, sizeof sweep_text, "%.2f", degrees);
+        char* zero_decimals = std::strstr(sweep_text, ".00");
+        if (zero_decimals != nullptr) *zero_decimals = 0;
+        std::snprintf(rest, room, "%s,%i;", sweep_text, static_cast<int>(chord));
+    }
+    return write_hpgl_command(command);
+}
+
+}  // namespace
+
+int write_hpgl_command(const char* text) {
+    std::size_t length = std::strlen(text);
+    switch (live_configuration.output_device) {
+    case device_disk: {
+        int32_t record_length = live_configuration.output_record_length;
+        int32_t& used = hpgl_writer.line_length;
+        // Commands are never split: one that does not fit starts a new record.
+        if (record_length != 0 && used != 0 && record_length - used - 2 < static_cast<int32_t>(length)) {
+            if (!end_record(record_length - used - 2)) return 0;
+            used = 0;
+        }
+        used += static_cast<int32_t>(length);
+        return write_text(text, length);
+    }
+    case device_server:
+        return write_text(text, length);
+    default:
+        // Output straight to a plotter port is not available.
+        report_message(nullptr, message_text(219), report_error);
+        return 0;
+    }
+}
+
+int write_hpgl_move(const Point& point) {
+    int32_t x = to_plotter_units(point.x);
+    int32_t y = to_plotter_units(point.y);
+    char command[48];
+    if (live_configuration.output_coordinates == coordinates_incremental) {
+        std::snprintf(command, sizeof command, "PR%li,%li;", static_cast<long>(subtract_wrapped(x, plotter_position.x)),
+                      static_cast<long>(subtract_wrapped(y, plotter_position.y)));
+    } else {
+        std::snprintf(command, sizeof command, "PA%li,%li;", static_cast<long>(x), static_cast<long>(y));
+    }
+    plotter_position = Point{x, y};
+    return write_hpgl_command(command);
+}
+
+int hpgl_begin_output() {
+    hpgl_writer.output_unit = 24.88;
+    clipping.output_unit = hpgl_writer.output_unit;
+    hpgl_writer.line_length = 0;
+    // The reader's window serves every output file of the run; the reset below clears it.
+    if (output_pass_state.first_file_pending) {
+        bool hpgl_input = run_formats.input_format == format_hp74xx || run_formats.input_format == format_hp75xx;
+        hpgl_writer.window_declared = hpgl_input && hpgl_input_window.in_force;
+    }
+    // Device control: buffer size 1024, mode 3.
+    if (!write_hpgl_command("\x1b.@1024;3:;") || !write_hpgl_command("IN;")) return 0;
+    if (is_hp74xx()) {
+        int16_t paper = live_configuration.paper_size;
+        if (!write_hpgl_command(paper == paper_a4 || paper == paper_a ? "PS4;" : "PS0;")) return 0;
+    }
+    if (!write_hpgl_command("PA0,0;")) return 0;
+    if (hpgl_writer.window_declared) {
+        const OutputWindow& window = placement.output_window;
+        char command[80];
+        std::snprintf(command, sizeof command, "%s%li,%li,%li,%li;", "IW",
+                      static_cast<long>(to_plotter_units(window.xl)), static_cast<long>(to_plotter_units(window.yb)),
+                      static_cast<long>(to_plotter_units(window.xr)), static_cast<long>(to_plotter_units(window.yt)));
+        if (!write_hpgl_command(command)) return 0;
+    }
+    initialize_plotter_state(run_formats.output_format);
+    emission.pen_state = pen_is_up;
+    return 1;
+}
+
+int hpgl_begin_pen(int16_t pen) {
+    int carousel = is_hp74xx() ? 6 : 24;
+    int number = 1;
+    if (!run_formats.output_separate) {
+        number = pen % carousel;
+        if (number == 0) number = carousel;
+    }
+    char command[48];
+    std::snprintf(command, sizeof command, "SP%i;", number);
+    if (!write_hpgl_command(command)) return 0;
+
+    const PenParameters& parameters = current_pen_parameters;
+    if (parameters.pen_size != 0) {
+        std::snprintf(command, sizeof command, "PT%.3f;", parameters.pen_size / 1000.0);
+        if (!write_hpgl_command(command)) return 0;
+    }
+    if (parameters.pen_speed != 0) {
+        double speed;
+        if (is_hp74xx()) {
+            speed = parameters.pen_speed * 38.1 / 100;
+            if (speed < 0.38) speed = 0.38;
+        } else {
+            speed = parameters.pen_speed * 60 / 100.0;
+            if (speed < 1) speed = 1;
+        }
+        std::snprintf(command, sizeof command, "VS%.2f,%i;", speed, number);
+        if (!write_hpgl_command(command)) return 0;
+    }
+    if (is_hp74xx()) return 1;
+    if (parameters.pen_acceleration != 0) {
+        int acceleration = parameters.pen_acceleration * 4 / 100;
+        if (acceleration < 1) acceleration = 1;
+        std::snprintf(command, sizeof command, "AS%i,%i;", acceleration, number);
+        if (!write_hpgl_command(command)) return 0;
+    }
+    if (parameters.pen_force != 0) {
+        int force = parameters.pen_force * 8 / 100;
+        if (force < 1) force = 1;
+        std::snprintf(command, sizeof command, "FS%i,%i;", force, number);
+        if (!write_hpgl_command(command)) return 0;
+    }
+    return 1;
+}
+
+int hpgl_write_point() {
+    const WorkElement& element = emission.element_being_built;
+    if (!write_hpgl_move(element.start) || !write_hpgl_command("PD;")) return 0;
+    for (uint32_t stroke = 1; stroke < element.segment_count; ++stroke) {
+        if (!write_hpgl_command("PU;") || !write_hpgl_command("PD;")) return 0;
+    }
+    return write_hpgl_command("PU;");
+}
+
+int hpgl_move_pen_down(const Point& point) {
+    if (!write_hpgl_move(point) || !write_hpgl_command("PD;")) return 0;
+    return check_progress();
+}
+
+int hpgl_pen_up() { return write_hpgl_command("PU;"); }
+
+int hpgl_draw_segment(const SegmentRecord& record) {
+    if (!write_line_type(record)) return 0;
+    uint8_t state = output_pass_state.segment_state;
+    if (state == segment_clockwise || state == segment_counter_clockwise) return write_arc(record, state);
+    return write_hpgl_move(record.end);
+}
+
+int hpgl_end_output() {
+    if (!write_hpgl_command("SP;") || !write_hpgl_command("IW;") || !write_hpgl_command("PA0,0;")) return 0;
+    if (live_configuration.output_device == device_plotter) return 1;
+    return write_text("\r\n", 2);
+}

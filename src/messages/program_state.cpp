@@ -1,0 +1,3 @@
+#include "messages/program_state.h"
+
+ProgramState program_state;

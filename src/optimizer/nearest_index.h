@@ -1,0 +1,62 @@
+#pragma once
+// The nearest search of the optimizer: which element not yet taken has its start, or its end,
+// nearest to the current point. The linear scan is the rule; the index gives the same answers
+// in about log n per search.
+//
+// The rule: the smallest truncated distance (point_distance) below 99 999 999 wins; among equal
+// distances the element earliest in the array, and within one element its start before its end.
+// An end takes part only for a path (kind 1) whose segments fit the segment capacity.
+#include <cstdint>
+
+#include "files/point.h"
+
+constexpr int32_t nearest_limit = 99999999;
+
+struct NearestChoice {
+    int32_t element = -1;           // index in the element array, -1 when nothing was chosen
+    int32_t distance = nearest_limit;
+    uint8_t direction = 0;          // 1 reached at its start (forwards), 2 at its end (backwards)
+};
+
+// Fields of a 23-byte work element in the element array, read in place.
+uint8_t element_kind_at(const uint8_t* elements, int32_t element);
+Point element_start_at(const uint8_t* elements, int32_t element);
+Point element_end_at(const uint8_t* elements, int32_t element);
+uint16_t element_segment_count_at(const uint8_t* elements, int32_t element);
+bool element_end_takes_part(const uint8_t* elements, int32_t element, uint16_t segment_capacity);
+
+// The scan over the whole array, element by element, with the |dx|, |dy| <= best prefilter.
+NearestChoice scan_nearest(const uint8_t* elements, int32_t count, const Point& current,
+                           uint16_t segment_capacity);
+
+// A k-d tree over the starts and the ends that take part. Each entry carries the key
+// 2 * element + side (side 0 start, 1 end), so that comparing keys is the scan's tie order;
+// every node keeps the smallest key still in its subtree (none: removed_key), which skips
+// emptied subtrees and subtrees that can only lose a tie.
+struct IndexEntry {
+    int32_t x;
+    int32_t y;
+    uint32_t key;
+};
+struct IndexNode {
+    int32_t xmin, ymin, xmax, ymax;  // bounding box of the subtree's entries as built
+    uint32_t min_key;                // smallest key not yet removed
+};
+constexpr uint32_t removed_key = 0xFFFFFFFFu;
+
+struct NearestIndex {
+    IndexEntry* entries = nullptr;  // grouped by leaf, leaves in tree order
+    uint32_t entry_count = 0;
+    IndexNode* nodes = nullptr;     // heap order: root 1, children 2k and 2k + 1
+    uint32_t* leaf_first = nullptr; // leaf j holds entries leaf_first[j] .. leaf_first[j + 1] - 1
+    uint32_t leaf_count = 0;        // a power of two; leaf j is node leaf_count + j
+    uint32_t* leaf_of_key = nullptr;  // per key, the leaf holding it (removed_key: not entered)
+};
+
+// Enters every element whose kind is not 0. Returns 0 when memory runs out (nothing reported).
+int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t count,
+                        uint16_t segment_capacity);
+NearestChoice find_nearest(const NearestIndex& index, const Point& current);
+// Takes both points of the element out of the search.
+void remove_from_index(NearestIndex& index, int32_t element);
+void release_nearest_index(NearestIndex& index);

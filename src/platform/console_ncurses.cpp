@@ -1,0 +1,249 @@
+// The terminal console: ncurses renders our cell model and delivers the keys. Wide characters
+// are used when the wide ncurses library is linked; otherwise the glyphs fall back to ASCII and
+// the line-drawing set.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/codepage866.h"
+#include "platform/console_device.h"
+
+#pragma weak setcchar
+#pragma weak wadd_wch
+#pragma weak wget_wch
+
+namespace {
+
+// Colour numbers of the PC text screen, in curses colour numbers.
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+struct KeyName {
+    int curses_key;
+    int code;
+};
+constexpr KeyName key_names[] = {
+    {KEY_HOME, 327},  {KEY_UP, 328},    {KEY_PPAGE, 329}, {KEY_LEFT, 331},
+    {KEY_RIGHT, 333}, {KEY_END, 335},   {KEY_DOWN, 336},  {KEY_NPAGE, 337},
+    {KEY_IC, 338},    {KEY_DC, 339},    {KEY_BACKSPACE, 8}, {KEY_ENTER, 13},
+    {KEY_SLEFT, 371}, {KEY_SRIGHT, 372},
+};
+
+class TerminalConsole : public Console {
+public:
+    void start() override;
+    void finish() override;
+    void present() override;
+    bool key_waiting() override;
+    int read_key() override;
+    void bell() override;
+
+private:
+    int next_key(int delay_ms);  // 0 when no key came
+    int attribute_of(uint8_t attribute);
+
+    SCREEN* terminal = nullptr;
+    bool wide = false;
+    bool colours = false;
+    bool bright_colours = false;
+    std::deque<int> pending;
+};
+
+bool wide_library() { return &setcchar != nullptr && &wadd_wch != nullptr && &wget_wch != nullptr; }
+
+void TerminalConsole::start() {
+    if (started) return;
+    std::setlocale(LC_CTYPE, "");
+    terminal = newterm(nullptr, stdout, stdin);
+    if (!terminal) return;  // no usable terminal: the screen stays unused
+    set_term(terminal);
+    wide = wide_library();
+    cbreak();  // Ctrl-C stays a signal: the break flag
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    set_escdelay(50);
+    colours = has_colors();
+    if (colours) {
+        start_color();
+        bright_colours = COLORS >= 16 && COLOR_PAIRS > 128;
+        int foregrounds = bright_colours ? 16 : 8;
+        for (int background = 0; background < 8; ++background)
+            for (int foreground = 0; foreground < foregrounds; ++foreground) {
+                int pair = background * foregrounds + foreground + 1;
+                if (pair >= COLOR_PAIRS) continue;
+                short curses_foreground = curses_colour[foreground & 7];
+                if (foreground >= 8) curses_foreground = static_cast<short>(curses_foreground + 8);
+                init_pair(static_cast<short>(pair), curses_foreground, curses_colour[background]);
+            }
+    }
+    started = true;
+}
+
+void TerminalConsole::finish() {
+    if (!started) return;
+    endwin();
+    delscreen(terminal);
+    terminal = nullptr;
+    started = false;
+    std::fflush(stdout);
+}
+
+int TerminalConsole::attribute_of(uint8_t attribute) {
+    int foreground = attribute & 0x0F;
+    int background = (attribute >> 4) & 0x07;
+    int result = A_NORMAL;
+    if (!colours) {
+        if (background != 0) result |= A_REVERSE;
+        if (foreground >= 8) result |= A_BOLD;
+        return result;
+    }
+    int foregrounds = bright_colours ? 16 : 8;
+    if (!bright_colours && foreground >= 8) {
+        result |= A_BOLD;
+        foreground -= 8;
+    }
+    int pair = background * foregrounds + foreground + 1;
+    if (pair < COLOR_PAIRS) result |= COLOR_PAIR(pair);
+    return result;
+}
+
+// What a cell shows without wide characters.
+chtype narrow_glyph(uint8_t byte) {
+    uint32_t code = cp866_screen_code_point(byte);
+    if (code >= 0x20 && code < 0x7F) return code;
+    switch (code) {
+    case 0x2500: case 0x2550: return ACS_HLINE;
+    case 0x2502: case 0x2551: return ACS_VLINE;
+    case 0x250C: case 0x2554: case 0x2552: case 0x2553: return ACS_ULCORNER;
+    case 0x2510: case 0x2557: case 0x2555: case 0x2556: return ACS_URCORNER;
+    case 0x2514: case 0x255A: case 0x2558: case 0x2559: return ACS_LLCORNER;
+    case 0x2518: case 0x255D: case 0x255B: case 0x255C: return ACS_LRCORNER;
+    case 0x251C: case 0x2560: case 0x255E: case 0x255F: return ACS_LTEE;
+    case 0x2524: case 0x2563: case 0x2561: case 0x2562: return ACS_RTEE;
+    case 0x252C: case 0x2566: case 0x2564: case 0x2565: return ACS_TTEE;
+    case 0x2534: case 0x2569: case 0x2567: case 0x2568: return ACS_BTEE;
+    case 0x253C: case 0x256C: case 0x256A: case 0x256B: return ACS_PLUS;
+    case 0x2591: case 0x2592: case 0x2593: return ACS_CKBOARD;
+    case 0x2588: case 0x2584: case 0x2580: case 0x258C: case 0x2590: case 0x25A0: return ACS_BLOCK;
+    case 0x2191: case 0x25B2: return ACS_UARROW;
+    case 0x2193: case 0x25BC: return ACS_DARROW;
+    case 0x2192: case 0x25BA: return ACS_RARROW;
+    case 0x2190: case 0x25C4: return ACS_LARROW;
+    case 0x00B0: return ACS_DEGREE;
+    case 0x00A0: return ' ';
+    default: return '?';
+    }
+}
+
+void TerminalConsole::present() {
+    if (!started) return;
+    for (int row = 0; row < screen_height; ++row)
+        for (int column = 0; column < screen_width; ++column) {
+            const ScreenCell& cell = screen.cells[row][column];
+            int attributes = attribute_of(cell.attribute);
+            if (wide) {
+                wchar_t glyph[2] = {static_cast<wchar_t>(cp866_screen_code_point(cell.character)), 0};
+                cchar_t shown;
+                setcchar(&shown, glyph, static_cast<attr_t>(attributes & ~A_COLOR),
+                         static_cast<short>(PAIR_NUMBER(attributes)), nullptr);
+                mvwadd_wch(stdscr, row, column, &shown);
+            } else {
+                mvwaddch(stdscr, row, column, narrow_glyph(cell.character) | static_cast<chtype>(attributes));
+            }
+        }
+    int cursor_row = screen.window_top + screen.cursor_row - 2;
+    int cursor_column = screen.window_left + screen.cursor_column - 2;
+    wmove(stdscr, cursor_row, cursor_column);
+    curs_set(screen.cursor_visible ? 1 : 0);
+    wrefresh(stdscr);
+}
+
+int TerminalConsole::next_key(int delay_ms) {
+    wtimeout(stdscr, delay_ms);
+    for (;;) {
+        int key;
+        bool function_key;
+        if (wide) {
+            wint_t character = 0;
+            int got = wget_wch(stdscr, &character);
+            if (got == ERR) return 0;
+            function_key = got == KEY_CODE_YES;
+            key = static_cast<int>(character);
+        } else {
+            key = wgetch(stdscr);
+            if (key == ERR) return 0;
+            function_key = key >= KEY_MIN;
+        }
+        if (function_key) {
+            if (key == KEY_RESIZE) {
+                clearok(curscr, TRUE);
+                present();
+                continue;
+            }
+            for (const KeyName& name : key_names)
+                if (name.curses_key == key) return name.code;
+            const char* name = keyname(key);
+            if (name && std::strcmp(name, "kLFT5") == 0) return 371;
+            if (name && std::strcmp(name, "kRIT5") == 0) return 372;
+            continue;  // a key without a code of ours
+        }
+        if (key == '\n') return 13;
+        if (key == 127) return 8;
+        if (key < 0x80) return key;
+        if (!wide) {
+            // Narrow input delivers UTF-8 bytes one by one.
+            std::string sequence(1, static_cast<char>(key));
+            int extra = (key & 0xE0) == 0xC0 ? 1 : (key & 0xF0) == 0xE0 ? 2 : 0;
+            wtimeout(stdscr, 50);
+            while (extra-- > 0) {
+                int next = wgetch(stdscr);
+                if (next == ERR) break;
+                sequence += static_cast<char>(next);
+            }
+            std::string converted = utf8_to_cp866(sequence.c_str());
+            if (!converted.empty() && converted[0] != '?') return static_cast<uint8_t>(converted[0]);
+            continue;
+        }
+        uint8_t byte = cp866_from_code_point(static_cast<uint32_t>(key));
+        if (byte != 0) return byte;
+    }
+}
+
+bool TerminalConsole::key_waiting() {
+    if (!started) return false;
+    if (!pending.empty()) return true;
+    int key = next_key(0);
+    if (key == 0) return false;
+    pending.push_back(key);
+    return true;
+}
+
+int TerminalConsole::read_key() {
+    if (!started) return 27;
+    if (!pending.empty()) {
+        int key = pending.front();
+        pending.pop_front();
+        return key;
+    }
+    for (;;) {
+        int key = next_key(-1);
+        if (key != 0) return key;
+    }
+}
+
+void TerminalConsole::bell() {
+    if (started) ::beep();
+}
+
+}  // namespace
+
+Console& terminal_console() {
+    static TerminalConsole console;
+    return console;
+}

@@ -1,0 +1,3 @@
+#include "platform/memory_figures.h"
+
+MemoryFigures memory_figures;

@@ -1,0 +1,262 @@
+// One conversion run: reading, placement, optimization and the output pass, with the format
+// preparation, the reading step, the progress check and the step to the next pen file.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/configuration.h"
+#include "config/file_names.h"
+#include "config/pen_table.h"
+#include "drawing/output_pass.h"
+#include "drawing/pen_mapping.h"
+#include "drawing/placement.h"
+#include "drawing/work_files.h"
+#include "files/file_services.h"
+#include "hpgl/reader.h"
+#include "messages/message_table.h"
+#include "messages/program_state.h"
+#include "messages/reporting.h"
+#include "optimizer/optimizer.h"
+#include "platform/dos_files.h"
+#include "platform/line_io.h"
+#include "platform/memory_figures.h"
+#include "run/driver_table.h"
+#include "run/report.h"
+#include "run/run_state.h"
+#include "run/startup.h"
+
+namespace {
+
+// Message numbers of the plot format names, by format.
+constexpr int format_name_messages[plot_format_count] = {175, 151, 152, 153, 154, 155, 156};
+
+constexpr int key_escape = 27;
+
+bool valid_format(int16_t format) { return format >= 0 && format < plot_format_count; }
+
+PenRange pen_range_of(int16_t format, bool separate) {
+    if (separate || !valid_format(format)) return PenRange{1, 24};
+    return PenRange{format_defaults[format].first_pen, format_defaults[format].last_pen};
+}
+
+// Extents sit near the 32-bit limits only for absurd inputs; wrap there instead of overflowing.
+int32_t wrapping_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// An input that ends with the pen down leaves its last element open: end it as a final pen-up
+// would (a pen-down without movement becomes a point), so that its strokes reach the output
+// and the output pass starts with the pen up.
+int end_open_element() {
+    if (emission.pen_state != pen_is_down) return 1;
+    WorkElement& element = emission.element_being_built;
+    if (element.kind != element_path) {
+        emission.pen_state = pen_is_up;
+        return 1;
+    }
+    if (element.segment_count == 0) {
+        element.segment_count = 1;
+        element.kind = element_point;
+    }
+    return end_element();
+}
+
+// The pen number of a pen file is the extension after its first character: NAME.P07 is 7.
+int16_t pen_of_file_name(const char* name) {
+    const char* name_part = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name_part = p + 1;
+    const char* dot = std::strrchr(name_part, '.');
+    if (dot == nullptr || dot[1] == '\0') return 0;
+    long pen = std::strtol(dot + 2, nullptr, 10);
+    if (pen < 0 || pen > 32767) return 0;
+    return static_cast<int16_t>(pen);
+}
+
+// Replaces the name part of the input file name, keeping its directory.
+void put_found_name(const char* found) {
+    char* name = file_names.input_file_name;
+    std::size_t name_part = 0;
+    for (std::size_t i = 0; name[i]; ++i)
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') name_part = i + 1;
+    char combined[name_buffer_size * 2];
+    std::memcpy(combined, name, name_part);
+    std::size_t room = sizeof combined - name_part - 1;
+    std::strncpy(combined + name_part, found, room);
+    combined[sizeof combined - 1] = '\0';
+    set_name(name, combined);
+}
+
+}  // namespace
+
+const char* plot_format_name(int16_t format) {
+    if (!valid_format(format)) return "";
+    return message_text(format_name_messages[format]);
+}
+
+int prepare_run_formats() {
+    const Configuration& configuration = live_configuration;
+    bool viewing = program_state.activity == activity_graphics_view ||
+                   program_state.activity == activity_schematic_conversion || program_state.view_mode;
+    if (viewing) {
+        // The view reads the file a conversion wrote and turns it into a schematic.
+        run_formats.input_format = configuration.output_format;
+        run_formats.output_format = format_sch;
+        run_formats.input_separate = configuration.output_separate_files == choice_yes;
+        run_formats.output_separate = false;
+        input_pen_range = pen_range_of(configuration.output_format, run_formats.input_separate);
+    } else {
+        run_formats.input_format = configuration.input_format;
+        run_formats.output_format = configuration.output_format;
+        run_formats.input_separate = configuration.input_separate_files == choice_yes;
+        run_formats.output_separate = configuration.output_separate_files == choice_yes;
+        input_pen_range = pen_range_of(run_formats.input_format, run_formats.input_separate);
+        output_pen_range = pen_range_of(run_formats.output_format, run_formats.output_separate);
+    }
+    return load_pen_table(file_names.pen_table_file_name);
+}
+
+void show_reading() {
+    std::string line = text_format("%s %s...", message_text(103), stream_file_name(input_stream));
+    show_status(line.c_str(), 7);
+}
+
+void close_run_streams() {
+    reporting.error_count = 0;
+    reporting.warning_count = 0;
+    reporting.last_write_result = 0;
+    close_file(output_stream);
+    close_file(element_stream);
+    close_file(segment_stream);
+    close_file(reorder_stream);
+}
+
+int check_progress() {
+    if (break_requested) {
+        break_requested = 0;
+        on_ctrl_break();
+    }
+    if (key_waiting()) {
+        int key = read_key_code();
+        if (key == key_escape &&
+            report_message(nullptr, message_text(107), report_question) == answer_no) {
+            reporting.error_count = static_cast<int16_t>(reporting.error_count + 1);
+            return 0;
+        }
+    }
+    if (reporting.last_write_result == -1) {
+        int error = errno != 0 ? errno : EIO;
+        reporting.last_write_result = 0;
+        report_message("DRAVINOX.REP", system_error_text(error), report_error);
+        return 0;
+    }
+    if (reporting.error_count != 0) {
+        reporting.error_count = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int next_input_file() {
+    if (end_open_element() == 0) return 0;
+    // A single input file has no further pens to look for.
+    if (!run_formats.input_separate) return 1;
+    for (;;) {
+        char found[name_buffer_size * 2] = {};
+        if (!find_next_input_file(found)) return 1;
+        put_found_name(found);
+        if (open_file(input_stream, file_names.input_file_name, "rb") == 0) return 0;
+        int16_t pen = pen_of_file_name(file_names.input_file_name);
+        if (pen == 0) continue;
+        file_names.current_input_pen = pen;
+        if (map_input_pen(pen) == 0) return 0;
+        break;
+    }
+    zero_point(plotter_position);
+    zero_point(emission.current_point);
+    show_reading();
+    return 8;
+}
+
+int read_drawing() {
+    zero_point(plotter_position);
+    zero_point(emission.current_point);
+    run_counts.duplicate_pen_down = 0;
+    run_counts.duplicate_pen_up = 0;
+    emission.extents = Extents{};
+    for (int32_t& count : emission.pen_element_counts) count = 0;
+    emission.total_element_count = 0;
+    show_reading();
+    emission.pen_files_open = false;
+
+    int16_t format = valid_format(run_formats.input_format) ? run_formats.input_format : int16_t{format_sch};
+    if (format_drivers[format].read_input() == 0) return 0;
+    if (end_open_element() == 0) return 0;
+
+    if (run_counts.duplicate_pen_down != 0) {
+        std::string text = text_format(message_text(170), static_cast<unsigned>(run_counts.duplicate_pen_down));
+        report_message(nullptr, text.c_str(), report_warning);
+    }
+    if (run_counts.duplicate_pen_up != 0) {
+        std::string text = text_format(message_text(169), static_cast<unsigned>(run_counts.duplicate_pen_up));
+        report_message(nullptr, text.c_str(), report_warning);
+    }
+    close_file(input_stream);
+
+    Extents& extents = emission.extents;
+    // The input window belongs to HP-GL; another reader's run never sees one left over.
+    bool hpgl_input = format == format_hp74xx || format == format_hp75xx;
+    if (hpgl_input && hpgl_input_window.in_force) {
+        if (hpgl_input_window.low.x > extents.xmin) extents.xmin = hpgl_input_window.low.x;
+        if (hpgl_input_window.low.y > extents.ymin) extents.ymin = hpgl_input_window.low.y;
+        if (hpgl_input_window.high.x < extents.xmax) extents.xmax = hpgl_input_window.high.x;
+        if (hpgl_input_window.high.y < extents.ymax) extents.ymax = hpgl_input_window.high.y;
+    }
+    extents.xmin = wrapping_add(extents.xmin, -1);
+    extents.ymin = wrapping_add(extents.ymin, -1);
+    extents.xmax = wrapping_add(extents.xmax, 1);
+    extents.ymax = wrapping_add(extents.ymax, 1);
+
+    if (emission.total_element_count == 0) {
+        report_message(file_names.input_file_name, message_text(224), report_error);
+        return 0;
+    }
+    run_counts.drawing_width = wrapping_add(extents.xmax, static_cast<int32_t>(0u - static_cast<uint32_t>(extents.xmin)));
+    run_counts.drawing_height = wrapping_add(extents.ymax, static_cast<int32_t>(0u - static_cast<uint32_t>(extents.ymin)));
+    close_file(element_stream);
+    close_file(segment_stream);
+    return check_progress();
+}
+
+int run_conversion() {
+    reporting.error_count = 0;
+    reporting.warning_count = 0;
+    reporting.last_write_result = 0;
+    forget_progress_line();
+    live_configuration = saved_configuration;
+
+    if (!program_state.menu_mode) {
+        char typed[name_buffer_size];
+        std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
+        typed[sizeof typed - 1] = '\0';
+        if (check_output_file(typed) == 0) return 0;
+    }
+    if (!run_formats.input_separate) emission.current_output_pen = -1;
+    run_counts.segment_capacity =
+        static_cast<uint16_t>(static_cast<int64_t>(memory_figures.free_near_heap / 21) - 200);
+
+    if (write_report_header() == 0) return 1;
+    program_state.activity = activity_conversion_run;
+    // The main menu's "View Report File" and "View DRAVINOX.ERR" offers belong to the menu
+    // screens, which this build does not have.
+    show_key_help(run_key_help);
+    if (prepare_run_formats() == 0) return 1;
+    close_run_streams();
+    delete_matching_files("*.$WF");
+
+    int result = 0;
+    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0 || output_pass() == 0)
+        result = 1;
+    close_run_streams();
+    return result;
+}

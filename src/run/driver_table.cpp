@@ -1,0 +1,47 @@
+#include "run/driver_table.h"
+
+#include "hpgl/reader.h"
+#include "hpgl/writer.h"
+#include "run/run_state.h"
+
+// Slots of operations a format does not have: do nothing and succeed.
+static int no_input() { return 1; }
+static int no_begin_output() { return 1; }
+static int no_begin_pen(int16_t) { return 1; }
+static int no_write_label() { return 1; }
+static int no_write_point() { return 1; }
+static int no_move_pen_down(const Point&) { return 1; }
+static int no_pen_up() { return 1; }
+static int no_draw_segment(const SegmentRecord&) { return 1; }
+static int no_end_output() { return 1; }
+
+// Index = plot format number.
+const FormatDriver format_drivers[7] = {
+    // 0 P-CAD schematic (SCH): never an input; its output is the schematic conversion
+    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
+     no_pen_up, no_draw_segment, no_end_output},
+    // 1 HP 74xx
+    {read_hpgl_file, hpgl_begin_output, hpgl_begin_pen, hpgl_write_label, hpgl_write_point,
+     hpgl_move_pen_down, hpgl_pen_up, hpgl_draw_segment, hpgl_end_output},
+    // 2 HP 75xx
+    {read_hpgl_file, hpgl_begin_output, hpgl_begin_pen, hpgl_write_label, hpgl_write_point,
+     hpgl_move_pen_down, hpgl_pen_up, hpgl_draw_segment, hpgl_end_output},
+    // 3 AP-7252A
+    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
+     no_pen_up, no_draw_segment, no_end_output},
+    // 4 AP-7251
+    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
+     no_pen_up, no_draw_segment, no_end_output},
+    // 5 CIL-5000
+    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
+     no_pen_up, no_draw_segment, no_end_output},
+    // 6 DMP-51: read only; every output operation does nothing
+    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
+     no_pen_up, no_draw_segment, no_end_output},
+};
+
+const FormatDriver& output_driver() {
+    int16_t format = run_formats.output_format;
+    if (format < 0 || format > 6) format = 0;
+    return format_drivers[format];
+}

@@ -1,0 +1,76 @@
+#include "run/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "config/file_names.h"
+#include "files/file_services.h"
+#include "messages/message_table.h"
+#include "messages/reporting.h"
+#include "run/run_state.h"
+
+RunReportState run_report;
+
+namespace {
+
+const char* const weekday_names[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Every line of the header is its own formatted write; a failed one is kept as -1 for the
+// progress check even if a later line gets through.
+void report_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void report_line(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    int result = std::vfprintf(report_stream.stream, format, arguments);
+    va_end(arguments);
+    if (result < 0) reporting.last_write_result = -1;
+    else if (reporting.last_write_result != -1) reporting.last_write_result = result;
+}
+
+}  // namespace
+
+std::string textual_date_time(const DateTime& when) {
+    const char* weekday = when.weekday >= 0 && when.weekday < 7 ? weekday_names[when.weekday] : "???";
+    const char* month = when.month >= 1 && when.month <= 12 ? month_names[when.month - 1] : "???";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", weekday, month, when.day,
+                  when.hour, when.minute, when.second, when.year);
+    return text;
+}
+
+int write_report_header() {
+    if (!report_stream.is_open() && open_file(report_stream, "DRAVINOX.REP", "wt") == 0) return 0;
+
+    std::string now = textual_date_time(run_report.date_time ? run_report.date_time() : current_date_time());
+    now.resize(24, ' ');
+    // Characters 5 to 11 and 21 to 24 are the date (Dec 21 1994), 12 to 19 the time.
+    std::string date = now.substr(4, 7) + now.substr(20, 4);
+    std::string time = now.substr(11, 8);
+
+    std::string output_name = file_names.output_file_name;
+    if (run_formats.output_separate) {
+        std::size_t dot = output_name.find('.');
+        if (dot != std::string::npos && dot + 2 <= output_name.size())
+            output_name = output_name.substr(0, dot + 2) + message_text(117);
+    }
+
+    reporting.last_write_result = 0;
+    report_line("\n\n");
+    report_line("%%****************************************************************************\n");
+    report_line("%% %75c\n", '*');
+    report_line("%%     %-69s *\n", message_text(15));
+    report_line("%% %75c\n", '*');
+    report_line("%%     %-10s:    %-54s *\n", message_text(108), message_text(14));
+    report_line("%%     %-10s:    %-54s *\n", message_text(109), date.c_str());
+    report_line("%%     %-10s:    %-54s *\n", message_text(110), time.c_str());
+    report_line("%%     %-10s:    %-32s {%-20s *\n", message_text(111), file_names.input_file_name,
+                plot_format_name(run_formats.input_format));
+    report_line("%%     %-10s:    %-32s {%-20s *\n", message_text(112), output_name.c_str(),
+                plot_format_name(run_formats.output_format));
+    report_line("%% %75c\n", '*');
+    report_line("%%****************************************************************************\n");
+    return check_progress();
+}

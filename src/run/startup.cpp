@@ -1,0 +1,303 @@
+#include "run/startup.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "config/file_names.h"
+#include "config/pen_table.h"
+#include "drawing/hard_clip.h"
+#include "files/file_services.h"
+#include "messages/message_table.h"
+#include "messages/program_state.h"
+#include "messages/reporting.h"
+#include "platform/codepage866.h"
+#include "platform/line_io.h"
+#include "run/run_state.h"
+
+StartupState startup;
+
+namespace {
+
+constexpr double no_window_given = -100000.0;
+
+[[noreturn]] void show_usage_and_end() {
+    plain_write_line(message_text(14));
+    plain_write_line(message_text(15));
+    plain_write_line(message_text(16));
+    plain_flush();
+    std::exit(1);
+}
+
+// The roads that need the screens end here with one plain line rather than pretending.
+[[noreturn]] void refuse_road(const char* what) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "DRAVINOX: %s not available in this build; name an input file (see -H)", what);
+    plain_write_line(line);
+    plain_flush();
+    exit_program(1);
+}
+
+// A number as the DOS atof reads it: blanks, sign, digits, fraction, exponent; anything after
+// that is ignored and no number at all reads as 0. Infinities and NaN are never produced
+// from text here, and an overflowing value reads as 0 so that it is refused like one.
+double read_number(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    bool digits = false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) { ++p; digits = true; }
+    if (*p == '.') {
+        ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p))) { ++p; digits = true; }
+    }
+    if (!digits) return 0.0;
+    if (*p == 'E' || *p == 'e') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (std::isdigit(static_cast<unsigned char>(*q))) {
+            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+            p = q;
+        }
+    }
+    char number[64];
+    std::size_t length = static_cast<std::size_t>(p - start);
+    if (length >= sizeof number) return 0.0;
+    std::memcpy(number, start, length);
+    number[length] = '\0';
+    double value = std::strtod(number, nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+void to_upper_in_place(char* text) {
+    for (char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 'a' && c <= 'z') *p = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+// "/" introduces an option as "-" does, but a Linux path such as /home/plots/draw.hp is a
+// file name: an argument that holds a second "/" is never an option.
+bool is_option(const char* argument) {
+    if (argument[0] == '-') return true;
+    return argument[0] == '/' && std::strchr(argument + 1, '/') == nullptr;
+}
+
+void parse_command_line(int argc, char** given) {
+    // The arguments arrive as UTF-8; inside, every text is code page 866, in upper case.
+    std::vector<std::string> converted;
+    for (int i = 0; i < argc; ++i) converted.push_back(utf8_to_cp866(given[i] ? given[i] : ""));
+    std::vector<char*> argv;
+    for (std::string& argument : converted) {
+        to_upper_in_place(argument.data());
+        argv.push_back(argument.data());
+    }
+    int file_arguments = 0;
+    for (int i = 1; i < argc; ++i) {
+        char* argument = argv[i];
+        if (!is_option(argument)) {
+            if (file_arguments == 0) {
+                set_name(file_names.input_file_name, argument);
+                program_state.menu_mode = false;
+                program_state.main_menu_wanted = false;
+            } else if (file_arguments == 1) {
+                set_name(file_names.output_file_name, argument);
+            } else {
+                show_usage_and_end();
+            }
+            ++file_arguments;
+            continue;
+        }
+        // The letter must end the argument: -S2 is not -S but an unknown option.
+        char letter = argument[1] != '\0' && argument[2] == '\0' ? argument[1] : '\0';
+        int values_left = argc - 1 - i;
+        switch (letter) {
+        case 'H':
+            show_usage_and_end();
+        case 'R':
+            program_state.main_menu_wanted = false;
+            break;
+        case 'V':
+            program_state.view_mode = true;
+            break;
+        case '$':
+            program_state.resume_mode = true;
+            break;
+        case 'I':
+            run_settings.mirror = 1;
+            break;
+        case 'C':
+            if (values_left < 1) {
+                report_message(nullptr, message_text(4), report_error);
+                exit_program(1);
+            }
+            set_name(file_names.configuration_file_name, argv[++i]);
+            break;
+        case 'P':
+            if (values_left < 1) {
+                report_message(nullptr, message_text(27), report_error);
+                exit_program(1);
+            }
+            set_name(file_names.pen_table_file_name, argv[++i]);
+            break;
+        case 'S': {
+            if (values_left < 1) show_usage_and_end();
+            double scale = read_number(argv[++i]);
+            if (scale == 0.0) show_usage_and_end();
+            run_settings.scale_factor = scale;
+            break;
+        }
+        case 'O': {
+            if (values_left < 1) show_usage_and_end();
+            const char* value = argv[++i];
+            if (std::strcmp(value, "N") == 0) run_settings.orientation = 0;
+            else if (std::strcmp(value, "R") == 0) run_settings.orientation = 1;
+            else if (std::strcmp(value, "D") == 0) run_settings.orientation = 2;
+            else show_usage_and_end();
+            break;
+        }
+        case 'W': {
+            if (values_left < 5) show_usage_and_end();
+            const char* mode = argv[++i];
+            if (std::strcmp(mode, "A") == 0) run_settings.window_mode = window_as_input;
+            else if (std::strcmp(mode, "C") == 0) run_settings.window_mode = window_centered;
+            else if (std::strcmp(mode, "P") == 0) run_settings.window_mode = window_as_pointed;
+            else show_usage_and_end();
+            startup.window_x0 = read_number(argv[++i]);
+            startup.window_y0 = read_number(argv[++i]);
+            startup.window_x1 = read_number(argv[++i]);
+            startup.window_y1 = read_number(argv[++i]);
+            break;
+        }
+        default:
+            report_message(argument, message_text(5), report_error);
+            break;
+        }
+    }
+}
+
+// The configuration is loaded as the configuration screen's file-name field would load it.
+void load_start_up_configuration() {
+    char* name = file_names.configuration_file_name;
+    add_default_extension(name, "CFG");
+    if (std::strpbrk(name, "*?") != nullptr) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "DRAVINOX: %s: the file picker is not available in this build; "
+                      "name the configuration file exactly", name);
+        plain_write_line(line);
+        plain_flush();
+        exit_program(1);
+    }
+    if (load_configuration(name) == 0) exit_program(1);
+}
+
+// Copies the next blank-separated word of a line into a name buffer (cut to 79 characters).
+const char* take_word(const char* p, char* name) {
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* start = p;
+    while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
+    char word[name_buffer_size];
+    std::size_t length = static_cast<std::size_t>(p - start);
+    if (length >= sizeof word) length = sizeof word - 1;
+    std::memcpy(word, start, length);
+    word[length] = '\0';
+    set_name(name, word);
+    return p;
+}
+
+// "$CFGPEN.WF": configuration file name, pen table file name, saved flag, file valid flag.
+void read_hand_over_file() {
+    StreamSlot hand_over;
+    if (open_file(hand_over, "$CFGPEN.WF", "rt") == 0) exit_program(1);
+    char line[512] = {};
+    if (std::fgets(line, sizeof line, hand_over.stream) != nullptr) {
+        const char* p = line;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p && *p != '\n' && *p != '\r') p = take_word(p, file_names.configuration_file_name);
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p && *p != '\n' && *p != '\r') p = take_word(p, file_names.pen_table_file_name);
+        int saved = 0;
+        int valid = 0;
+        int count = std::sscanf(p, "%i %i", &saved, &valid);
+        if (count >= 1) configuration_saved_flag = saved != 0;
+        if (count >= 2) pen_table.file_valid = valid != 0;
+    }
+    close_file(hand_over);
+}
+
+// -W corners go through the dialog's checks in the dialog's order, each accepted value stored
+// before the next check measures from it.
+void apply_command_line_window() {
+    if (check_minimum_x(startup.window_x0) == 0) exit_program(1);
+    window_fields.minimum_x = startup.window_x0;
+    if (check_minimum_y(startup.window_y0) == 0) exit_program(1);
+    window_fields.minimum_y = startup.window_y0;
+    if (check_maximum_x(startup.window_x1) == 0) exit_program(1);
+    window_fields.maximum_x = startup.window_x1;
+    if (check_maximum_y(startup.window_y1) == 0) exit_program(1);
+    window_fields.maximum_y = startup.window_y1;
+}
+
+[[noreturn]] void command_line_run() {
+    char typed[name_buffer_size];
+    std::snprintf(typed, sizeof typed, "%s", file_names.input_file_name);
+    // The command line stands in for the plot window dialog: its input check maps the first
+    // file of a pen-file set as the dialog does, input pen to output pen (at start-up the
+    // mapping would look the pen up the view's way round).
+    program_state.activity = activity_plot_window_dialog;
+    int checked = check_input_file(typed);
+    program_state.activity = activity_start_up;
+    if (checked == 0) exit_program(1);
+    plain_write_line(message_text(14));
+    plain_write_line(message_text(15));
+    plain_flush();
+    if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0) std::exit(1);
+    if (startup.window_x0 != no_window_given) {
+        apply_command_line_window();
+    } else {
+        run_settings.window_mode =
+            run_formats.input_format == run_formats.output_format ? window_as_input : window_centered;
+    }
+    exit_program(run_conversion());
+}
+
+}  // namespace
+
+int dravinox_main(int argc, char** argv) {
+    startup.menu_cursor = 2;
+    file_names.input_file_name[0] = '\0';
+    startup.window_x0 = no_window_given;
+    program_state.activity = activity_start_up;
+    startup.program_path = argc > 0 && argv[0] ? argv[0] : "DRAVINOX";
+    install_break_handler();
+
+    parse_command_line(argc, argv);
+
+    load_start_up_configuration();
+    char pen_table_name[name_buffer_size];
+    std::snprintf(pen_table_name, sizeof pen_table_name, "%s", file_names.pen_table_file_name);
+    if (set_pen_table_file(pen_table_name) == 0) exit_program(1);
+    if (program_state.resume_mode) read_hand_over_file();
+    live_configuration = saved_configuration;
+
+    if (program_state.view_mode) {
+        prepare_run_formats();
+        refuse_road("the graphics view is");
+    }
+    prepare_run_formats();
+    if (program_state.main_menu_wanted) refuse_road("the menu screens are");
+    if (program_state.menu_mode) refuse_road("the plot window dialog (-R) is");
+    command_line_run();
+}
+
+void on_ctrl_break() {
+    if (report_message(nullptr, message_text(107), report_question) == answer_no) exit_program(1);
+}

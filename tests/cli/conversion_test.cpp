@@ -1,0 +1,98 @@
+// Whole conversion runs of the real program from the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/cli_files.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const char* const square = "IN;SP1;PA1000,1000;PD;PA5000,1000;PA5000,5000;PA1000,5000;PA1000,1000;PU;";
+
+TEST(CliConversion, ConvertsAndLeavesAReport) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", square);
+    RunResult result = run_dravinox({"square.hp", "out"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    ASSERT_TRUE(file_exists("OUT.HPN")) << result.out;
+    EXPECT_FALSE(read_file("OUT.HPN").empty());
+    EXPECT_TRUE(contains(result.out, "DRAVINOX V1.21: Pen plotter file converter\n")) << result.out;
+    EXPECT_TRUE(contains(result.out, "Reading SQUARE.HP...")) << result.out;
+    std::string report = read_file("DRAVINOX.REP");
+    EXPECT_TRUE(contains(report, "File In   :    SQUARE.HP ")) << report;
+    EXPECT_TRUE(contains(report, "File Out  :    OUT.HPN ")) << report;
+    EXPECT_TRUE(contains(report, "Reading SQUARE.HP...\r\n")) << report;
+    // Work files go at the end of the program.
+    EXPECT_FALSE(file_exists("TR1.$WF"));
+    EXPECT_FALSE(file_exists("SG1.$WF"));
+}
+
+TEST(CliConversion, DeclinedOverwriteConvertsNothing) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", square);
+    write_file("OUT.HPN", "keep me");
+    RunResult result = run_dravinox({"SQUARE.HP", "OUT"}, "n\n");
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_TRUE(contains(result.out, "OUT.HPN: Existing file(s) will be replaced")) << result.out;
+    EXPECT_EQ(read_file("OUT.HPN"), "keep me");
+    EXPECT_FALSE(file_exists("DRAVINOX.REP"));
+}
+
+TEST(CliConversion, AcceptedOverwriteReplacesTheFile) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", square);
+    write_file("OUT.HPN", "keep me");
+    RunResult result = run_dravinox({"SQUARE.HP", "OUT"}, "maybe\nY\n");
+    EXPECT_EQ(result.status, 0) << result.out;
+    std::string output = read_file("OUT.HPN");
+    EXPECT_NE(output, "keep me");
+    EXPECT_FALSE(output.empty());
+}
+
+TEST(CliConversion, NothingDrawnIsAFailedRun) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("EMPTY.HP", "IN;SP1;PA1000,1000;PA2000,2000;PU;");
+    RunResult result = run_dravinox({"EMPTY.HP", "OUT"});
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_TRUE(contains(result.out, "EMPTY.HP: No graphics element")) << result.out;
+    EXPECT_TRUE(contains(read_file("DRAVINOX.REP"), "**** ERROR   : EMPTY.HP: No graphics element"));
+}
+
+TEST(CliConversion, InputEndingWithThePenDownKeepsItsLastStroke) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("LIFTED.HP", square);
+    std::string open_ended = square;
+    open_ended.resize(open_ended.size() - 3);  // without the final PU;
+    write_file("OPEN.HP", open_ended);
+    RunResult lifted = run_dravinox({"LIFTED.HP", "LIFTED"});
+    RunResult open = run_dravinox({"OPEN.HP", "OPEN"});
+    ASSERT_EQ(lifted.status, 0) << lifted.out;
+    ASSERT_EQ(open.status, 0) << open.out;
+    EXPECT_EQ(read_file("OPEN.HPN"), read_file("LIFTED.HPN"));
+}
+
+TEST(CliConversion, PenFileZeroIsPassedOver) {
+    TempDirectory directory;
+    write_hp_to_hp_setup(0);
+    write_file("PART.P01", "IN;PA1000,1000;PD;PA5000,1000;PU;");
+    write_file("PART.P02", "IN;PA1000,2000;PD;PA5000,2000;PU;");
+    RunResult without_zero = run_dravinox({"PART", "FIRST"});
+    ASSERT_EQ(without_zero.status, 0) << without_zero.out;
+    write_file("PART.P00", "IN;PA9000,9000;PD;PA9500,9500;PU;");
+    RunResult with_zero = run_dravinox({"PART", "SECOND"});
+    ASSERT_EQ(with_zero.status, 0) << with_zero.out;
+    EXPECT_EQ(read_file("SECOND.HPN"), read_file("FIRST.HPN"));
+    EXPECT_TRUE(contains(with_zero.out, "Reading PART.P02...")) << with_zero.out;
+    EXPECT_FALSE(contains(with_zero.out, "PART.P00...")) << with_zero.out;
+}
+
+}  // namespace

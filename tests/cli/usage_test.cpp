@@ -1,0 +1,184 @@
+// The command line of the real program: usage text, option errors, start-up failures and
+// exit statuses. Before the configuration is loaded the texts are in Russian.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "messages/message_table.h"
+#include "platform/codepage866.h"
+#include "platform/dos_files.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string russian(int message) { return cp866_to_utf8(message_text_in(message, language_russian)); }
+
+std::string usage_text() { return russian(14) + "\n" + russian(15) + "\n" + russian(16) + "\n"; }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A pen table file with its header only: every pair of formats gets a new, empty table.
+void write_empty_pen_table() { write_file("DRAVINOX.PEN", "DRAVINOX_TOL_V1\n"); }
+
+TEST(CliUsage, HelpPrintsTitleNoticeAndUsage) {
+    TempDirectory directory;
+    for (const char* option : {"-H", "-h", "/H", "/h"}) {
+        RunResult result = run_dravinox({option});
+        EXPECT_EQ(result.status, 1) << option;
+        EXPECT_EQ(result.out, usage_text()) << option;
+    }
+}
+
+TEST(CliUsage, HelpEndsBeforeAnythingIsTouched) {
+    TempDirectory directory;
+    write_file("OLD.$WF", "work file of another session");
+    RunResult result = run_dravinox({"DRAW.HP", "-H", "-C", "MISSING.CFG"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, usage_text());
+    EXPECT_TRUE(file_exists("OLD.$WF"));
+}
+
+TEST(CliUsage, BadValuesShowTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-S", "0"},
+        {"-S", "abc"},
+        {"-S", "0.0"},
+        {"-S"},
+        {"-S", "1e999"},
+        {"-O", "X"},
+        {"-O", "NR"},
+        {"-O"},
+        {"-W", "C", "10", "10", "200"},
+        {"-W", "X", "0", "0", "10", "10"},
+        {"-W"},
+        {"ONE.HP", "TWO.HPN", "THREE"},
+    };
+    TempDirectory directory;
+    for (const auto& arguments : cases) {
+        RunResult result = run_dravinox(arguments);
+        std::string shown;
+        for (const auto& a : arguments) shown += a + " ";
+        EXPECT_EQ(result.status, 1) << shown;
+        EXPECT_EQ(result.out, usage_text()) << shown;
+    }
+}
+
+TEST(CliUsage, UnknownOptionNamesTheArgument) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"-x", "-X"}, {"/q", "/Q"}, {"-S2", "-S2"}, {"-", "-"}, {"-HELP", "-HELP"},
+    };
+    TempDirectory directory;
+    for (const auto& [argument, shown] : cases) {
+        RunResult result = run_dravinox({argument});
+        EXPECT_EQ(result.status, 1) << argument;
+        EXPECT_TRUE(contains(result.out, shown + ": " + russian(5) + "\n")) << result.out;
+        EXPECT_TRUE(contains(result.out, "\a")) << "bell for " << argument;
+        EXPECT_FALSE(contains(result.out, russian(16))) << argument;
+    }
+}
+
+TEST(CliUsage, OptionWithoutItsFileName) {
+    TempDirectory directory;
+    RunResult configuration = run_dravinox({"-C"});
+    EXPECT_EQ(configuration.status, 1);
+    EXPECT_TRUE(contains(configuration.out, russian(4) + "\n")) << configuration.out;
+    RunResult pen_table = run_dravinox({"DRAW.HP", "-P"});
+    EXPECT_EQ(pen_table.status, 1);
+    EXPECT_TRUE(contains(pen_table.out, russian(27) + "\n")) << pen_table.out;
+}
+
+TEST(CliStartUp, BadConfigurationFileEndsTheProgram) {
+    TempDirectory directory;
+    write_file("BAD.CFG", "this is not a configuration\r\n");
+    RunResult result = run_dravinox({"-C", "bad.cfg"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "BAD.CFG: " + russian(6) + "\n")) << result.out;
+}
+
+TEST(CliStartUp, ConfigurationNameGetsItsExtension) {
+    TempDirectory directory;
+    write_file("BAD.CFG", "garbage\r\n");
+    RunResult result = run_dravinox({"-C", "bad"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "BAD.CFG: " + russian(6))) << result.out;
+}
+
+TEST(CliStartUp, MissingConfigurationIsSilent) {
+    TempDirectory directory;
+    write_empty_pen_table();
+    RunResult result = run_dravinox({"-C", "NONE.CFG", "NOFILE.HP"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(contains(result.out, "NONE.CFG")) << result.out;
+    // The run goes on with the defaults and stops at the missing input, named in upper case.
+    EXPECT_TRUE(contains(result.out, "NOFILE.HP: " + russian(141))) << result.out;
+}
+
+TEST(CliStartUp, MissingPenTableEndsACommandLineRun) {
+    TempDirectory directory;
+    RunResult result = run_dravinox({"DRAW.HP", "-p", "tools"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "TOOLS.PEN: " + russian(141))) << result.out;
+}
+
+TEST(CliStartUp, ResumeWithoutHandOverFile) {
+    TempDirectory directory;
+    write_empty_pen_table();
+    RunResult result = run_dravinox({"-$", "DRAW.HP"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "$CFGPEN.WF: " + cp866_to_utf8(system_error_text(ENOENT))))
+        << result.out;
+}
+
+TEST(CliStartUp, HostileLongNamesAreCut) {
+    TempDirectory directory;
+    write_empty_pen_table();
+    std::string long_name(200, 'A');
+    std::string long_path = std::string(120, 'D') + "\\" + std::string(120, 'N') + ".HP";
+    const std::vector<std::vector<std::string>> cases = {
+        {long_name + ".HP"},
+        {long_path},
+        {"DRAW.HP", long_name},
+        {"-C", long_name},
+        {"-P", long_name, "DRAW.HP"},
+        {"-C", long_path},
+    };
+    for (const auto& arguments : cases) {
+        RunResult result = run_dravinox(arguments);
+        EXPECT_EQ(result.status, 1);
+        // Whatever is reported names at most the 79 characters a name buffer holds.
+        EXPECT_FALSE(contains(result.out, std::string(80, 'A'))) << result.out;
+    }
+}
+
+TEST(CliStartUp, RoadsWithoutScreensAreRefused) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "menu screens"},
+        {{"-r"}, "(-R)"},
+        {{"/R"}, "(-R)"},
+        {{"-V"}, "graphics view"},
+        {{"-V", "DRAW.HP"}, "graphics view"},
+    };
+    TempDirectory directory;
+    write_empty_pen_table();
+    for (const auto& [arguments, what] : cases) {
+        RunResult result = run_dravinox(arguments);
+        EXPECT_EQ(result.status, 1) << what;
+        EXPECT_TRUE(contains(result.out, what)) << result.out;
+    }
+}
+
+TEST(CliStartUp, WindowOutsideTheSheetIsRefused) {
+    TempDirectory directory;
+    write_empty_pen_table();
+    write_file("DRAW.HP", "IN;SP1;PA0,0;PD1000,1000;PU;");
+    // Default output AP-7252A on A4: the window may lie between 0,0 and 297,210 millimetres.
+    RunResult result = run_dravinox({"DRAW.HP", "-W", "P", "-5", "0", "100", "100"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, russian(138))) << result.out;
+    EXPECT_FALSE(file_exists("DRAVINOX.REP"));
+}
+
+}  // namespace

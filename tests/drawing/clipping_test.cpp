@@ -1,0 +1,124 @@
+#include "drawing/clipping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drawing_support.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class Clipping : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_drawing_state();
+        install_recording_driver();
+        window(0, 0, 100, 100);
+    }
+    static void window(int32_t xl, int32_t yb, int32_t xr, int32_t yt) {
+        placement.output_window = OutputWindow{xl, yb, xr, yt};
+    }
+    // Draws a path as the output pass does: pen to its start, every segment clipped, pen up.
+    static Calls stroke(const Point& start, const std::vector<SegmentRecord>& records) {
+        EXPECT_EQ(start_stroke(start), 1);
+        emission.current_point = start;
+        for (const SegmentRecord& record : records) {
+            emission.segment_being_built = record;
+            output_pass_state.segment_state = record.kind;
+            EXPECT_EQ(clip_segment(record), 1);
+            emission.current_point = record.end;
+        }
+        EXPECT_EQ(end_stroke(), 1);
+        return recording.calls;
+    }
+};
+
+TEST_F(Clipping, OutcodesCountTheBorderAsInside) {
+    struct Case {
+        Point p;
+        int code;
+    };
+    const Case cases[] = {{{0, 0}, 0},   {{100, 100}, 0}, {{50, 50}, 0},   {{-1, 50}, 1},
+                          {{101, 50}, 2}, {{50, -1}, 4},   {{50, 101}, 8},  {{-1, 101}, 9},
+                          {{101, -1}, 6}};
+    for (const Case& c : cases) EXPECT_EQ(outcode(c.p), c.code) << c.p.x << "," << c.p.y;
+}
+
+TEST_F(Clipping, SegmentInsideIsDrawnAsItIs) {
+    EXPECT_EQ(stroke({10, 10}, {line_to(50, 50)}), (Calls{"down 10,10", "draw 1 50,50", "up"}));
+}
+
+TEST_F(Clipping, LeavingAndComingBackLiftsAndLowersAtTheCrossings) {
+    EXPECT_EQ(stroke({50, 50}, {line_to(150, 50), line_to(50, 60)}),
+              (Calls{"down 50,50", "draw 1 100,50", "up", "down 100,55", "draw 1 50,60", "up"}));
+}
+
+TEST_F(Clipping, SegmentsWhollyOutsideGiveNothing) {
+    EXPECT_EQ(stroke({-50, -50}, {line_to(-10, 200), line_to(200, 200)}), Calls{});
+}
+
+TEST_F(Clipping, LineThroughACornerFromOutsideToOutsideDrawsNothing) {
+    EXPECT_EQ(stroke({-10, 90}, {line_to(10, 110)}), Calls{});
+}
+
+TEST_F(Clipping, VerticalLineCrossesAtItsOwnX) {
+    // Drawn from the exit to the entry: the crossings are not ordered along the line.
+    EXPECT_EQ(stroke({50, -20}, {line_to(50, 120)}), (Calls{"down 50,100", "draw 1 50,0", "up"}));
+}
+
+TEST_F(Clipping, PathArrivingExactlyOnTheBorderGoesOnDrawing) {
+    // No crossing lies strictly inside the border, yet the pen must be down for what follows.
+    EXPECT_EQ(stroke({-10, 50}, {line_to(0, 50), line_to(50, 50)}),
+              (Calls{"down 0,50", "draw 1 50,50", "up"}));
+}
+
+TEST_F(Clipping, EnteringOrLeavingThroughACornerKeepsTheVisiblePiece) {
+    EXPECT_EQ(stroke({-10, 110}, {line_to(10, 90)}), (Calls{"down 0,100", "draw 1 10,90", "up"}));
+    recording = Recording{};
+    EXPECT_EQ(stroke({90, 90}, {line_to(110, 110), line_to(90, 90)}),
+              (Calls{"down 90,90", "draw 1 100,100", "up", "down 100,100", "draw 1 90,90", "up"}));
+}
+
+TEST_F(Clipping, FullCirclePartlyOutsideIsCutAtItsCrossings) {
+    window(-5, -20, 20, 20);
+    EXPECT_EQ(stroke({10, 0}, {arc_to(segment_clockwise, 10, 0, 0, 0)}),
+              (Calls{"down 10,0", "draw 2 -5,-8 c 0,0", "up", "down -5,8", "draw 2 10,0 c 0,0", "up"}));
+}
+
+TEST_F(Clipping, FullCircleStartingElsewhereIsCutInTheOrderOfItsTurn) {
+    // A placed circle need not start at angle 0 (a rotated plot starts it at the top); the
+    // crossings follow the circle from its start, so no piece outside the window is drawn.
+    window(-5, -20, 5, 20);
+    EXPECT_EQ(stroke({0, 10}, {arc_to(segment_clockwise, 0, 10, 0, 0)}),
+              (Calls{"down 0,10", "draw 2 5,8 c 0,0", "up", "down 5,-8", "draw 2 -5,-8 c 0,0", "up",
+                     "down -5,8", "draw 2 0,10 c 0,0", "up"}));
+}
+
+TEST_F(Clipping, ArcEndsOnTheBorderAreNoCrossings) {
+    EXPECT_EQ(stroke({50, 0}, {arc_to(segment_counter_clockwise, 0, 50, 0, 0)}),
+              (Calls{"down 50,0", "draw 3 0,50 c 0,0", "up"}));
+}
+
+TEST_F(Clipping, ArcWhoseCircleIsOutsideGivesNothing) {
+    EXPECT_EQ(stroke({200, 0}, {arc_to(segment_counter_clockwise, 150, 50, 150, 0)}), Calls{});
+}
+
+TEST_F(Clipping, ArcLeavingTheWindowIsDrawnToItsCrossing) {
+    // A half circle over the top edge: centre (50, 90), radius 20, counter-clockwise.
+    EXPECT_EQ(stroke({70, 90}, {arc_to(segment_counter_clockwise, 30, 90, 50, 90)}),
+              (Calls{"down 70,90", "draw 3 67,100 c 50,90", "up", "down 33,100",
+                     "draw 3 30,90 c 50,90", "up"}));
+}
+
+TEST_F(Clipping, DriverFailureStopsTheSegment) {
+    recording.fail_at = 1;  // the draw to the crossing
+    EXPECT_EQ(start_stroke({50, 50}), 1);
+    emission.current_point = Point{50, 50};
+    EXPECT_EQ(clip_segment(line_to(150, 50)), 0);
+    EXPECT_EQ(recording.calls, (Calls{"down 50,50", "draw 1 100,50"}));
+}
+
+}  // namespace

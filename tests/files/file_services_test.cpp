@@ -1,0 +1,267 @@
+#include "files/file_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "messages/message_table.h"
+#include "messages/program_state.h"
+#include "messages/reporting.h"
+#include "platform/line_io.h"
+#include "platform/memory_figures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Reports go to plain lines captured in a file; the activity is one where errors do not end
+// the program.
+class FileServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_state = ProgramState{};
+        program_state.menu_mode = false;
+        program_state.activity = activity_plot_window_dialog;
+        reporting = ReportingState{};
+        memory_figures = MemoryFigures{};
+        live_configuration.language = language_english;
+        lines = std::tmpfile();
+        line_streams.output = lines;
+    }
+    void TearDown() override {
+        for (StreamSlot* slot : {&input_stream, &output_stream, &report_stream, &element_stream,
+                                 &segment_stream, &reorder_stream, &slot_a, &slot_b})
+            close_file(*slot);
+        line_streams = LineStreams{};
+        std::fclose(lines);
+        memory_figures = MemoryFigures{};
+        program_state = ProgramState{};
+        reporting = ReportingState{};
+        live_configuration = Configuration{};
+    }
+    std::string shown() {
+        std::fflush(lines);
+        std::string text;
+        std::rewind(lines);
+        for (int c; (c = std::fgetc(lines)) != EOF;) text += static_cast<char>(c);
+        return text;
+    }
+
+    TempDirectory directory;
+    std::FILE* lines = nullptr;
+    StreamSlot slot_a;
+    StreamSlot slot_b;
+};
+
+}  // namespace
+
+TEST_F(FileServices, TextModeWritesCrLfAndReadsBothLineEnds) {
+    ASSERT_EQ(open_file(slot_a, "NOTES.TXT", "wt"), 1);
+    std::fprintf(slot_a.stream, "first %d\nsecond\n", 1);
+    std::fputs("third", slot_a.stream);
+    ASSERT_EQ(close_file(slot_a), 1);
+    EXPECT_EQ(read_file("NOTES.TXT"), "first 1\r\nsecond\r\nthird");
+
+    write_file("MIXED.TXT", "a\r\nb\nc\rd\r\n\r\ne");
+    ASSERT_EQ(open_file(slot_a, "MIXED.TXT", "rt"), 1);
+    std::vector<std::string> got;
+    char line[32];
+    while (std::fgets(line, sizeof line, slot_a.stream)) got.push_back(line);
+    // A lone CR is not a line end and stays.
+    EXPECT_EQ(got, (std::vector<std::string>{"a\n", "b\n", "c\rd\n", "\n", "e"}));
+    EXPECT_EQ(check_stream_error(slot_a), 1);
+}
+
+TEST_F(FileServices, TextStreamPositionsAreFilePositions) {
+    write_file("POS.TXT", "ab\r\ncd\r\n");
+    ASSERT_EQ(open_file(slot_a, "POS.TXT", "rt"), 1);
+    char line[16];
+    ASSERT_TRUE(std::fgets(line, sizeof line, slot_a.stream));
+    EXPECT_EQ(stream_position(slot_a), 4);
+    ASSERT_EQ(seek_file(slot_a, 0, seek_start), 1);
+    EXPECT_EQ(std::fgetc(slot_a.stream), 'a');
+}
+
+TEST_F(FileServices, ReadingFindsTheNameInAnyCaseAndCreatingKeepsIt) {
+    write_file("lower.dat", "xyz");
+    ASSERT_EQ(open_file(slot_a, "LOWER.DAT", "rb"), 1);
+    EXPECT_STREQ(stream_file_name(slot_a), "LOWER.DAT");
+    char bytes[3];
+    ASSERT_EQ(read_block(bytes, 1, 3, slot_a), 1);
+    EXPECT_EQ(std::string(bytes, 3), "xyz");
+    ASSERT_EQ(open_file(slot_b, "NEW.DAT", "wb"), 1);
+    ASSERT_EQ(close_file(slot_b), 1);
+    EXPECT_TRUE(std::filesystem::exists("NEW.DAT"));
+    EXPECT_FALSE(std::filesystem::exists("new.dat"));
+    EXPECT_EQ(shown(), "");
+}
+
+TEST_F(FileServices, FailedOpenReportsTheSystemTextAndLeavesTheSlotEmpty) {
+    EXPECT_EQ(open_file(slot_a, "NOPE.DAT", "rb"), 0);
+    EXPECT_FALSE(slot_a.is_open());
+    EXPECT_EQ(shown(), "NOPE.DAT: No such file or directory\n\a");
+    EXPECT_EQ(reporting.error_count, 1);
+    EXPECT_STREQ(stream_file_name(slot_a), "");
+}
+
+TEST_F(FileServices, ClosingAnEmptySlotOrTwiceDoesNothing) {
+    EXPECT_EQ(close_file(slot_a), 1);
+    ASSERT_EQ(open_file(slot_a, "A.DAT", "wb"), 1);
+    EXPECT_EQ(close_file(slot_a), 1);
+    EXPECT_EQ(close_file(slot_a), 1);
+    EXPECT_FALSE(slot_a.is_open());
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(reporting.error_count, 0);
+}
+
+TEST_F(FileServices, ReopeningASlotClosesTheOldStreamFirst) {
+    ASSERT_EQ(open_file(slot_a, "OLD.DAT", "wb"), 1);
+    ASSERT_EQ(write_block("old", 1, 3, slot_a), 1);
+    ASSERT_EQ(open_file(slot_a, "NEW.DAT", "wb"), 1);
+    // The old stream was closed, so its data is in its file; the slot names the new one.
+    EXPECT_EQ(read_file("OLD.DAT"), "old");
+    EXPECT_STREQ(stream_file_name(slot_a), "NEW.DAT");
+}
+
+TEST_F(FileServices, ShortReadReportsTheFileNameAndReadError) {
+    std::string records(4 * 23, 'r');
+    write_file("TR3.$WF", records);
+    ASSERT_EQ(open_pen_element_file(3, "rb"), 1);
+    EXPECT_STREQ(stream_file_name(element_stream), "TR3.$WF");
+    char buffer[5 * 23];
+    EXPECT_EQ(read_block(buffer, 23, 5, element_stream), 0);
+    EXPECT_EQ(shown(), "TR3.$WF: Read error\n\a");
+    EXPECT_EQ(reporting.error_count, 1);
+}
+
+TEST_F(FileServices, FailedWriteReportsTheFileName) {
+    write_file("RO.DAT", "x");
+    ASSERT_EQ(open_file(slot_a, "RO.DAT", "rb"), 1);
+    EXPECT_EQ(write_block("abc", 1, 3, slot_a), 0);
+    EXPECT_EQ(shown(), "RO.DAT: Write error. Disk full?\n\a");
+}
+
+TEST_F(FileServices, HugeTransfersMoveEveryByteInSeveralPasses) {
+    struct Case {
+        uint32_t free_near_heap;  // staging = this less 500, at most 64 KB
+        std::size_t record_size;
+        uint32_t records;
+    };
+    const Case cases[] = {
+        {1048576, 1, 70000},  // more records than a 16-bit count holds
+        {20500, 1, 70000},    // four passes of 20 000 bytes
+        {20500, 23, 3100},    // records do not divide the staging buffer
+        {600, 7, 100},
+    };
+    for (const Case& c : cases) {
+        memory_figures.free_near_heap = c.free_near_heap;
+        std::vector<unsigned char> block(c.record_size * c.records);
+        for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7 + i / 251);
+        ASSERT_EQ(open_file(slot_a, "HUGE.$WF", "w+b"), 1);
+        ASSERT_EQ(filerdwr_huge(1, block.data(), c.record_size, c.records, slot_a), 1);
+        ASSERT_EQ(seek_file(slot_a, 0, seek_start), 1);
+        std::vector<unsigned char> back(block.size());
+        ASSERT_EQ(filerdwr_huge(0, back.data(), c.record_size, c.records, slot_a), 1);
+        ASSERT_EQ(close_file(slot_a), 1);
+        std::string file = read_file("HUGE.$WF");
+        EXPECT_EQ(file, std::string(block.begin(), block.end())) << c.free_near_heap << " " << c.record_size;
+        EXPECT_EQ(back, block);
+    }
+    EXPECT_EQ(shown(), "");
+}
+
+TEST_F(FileServices, HugeTransferWithNoRoomForOneRecordTouchesNothing) {
+    memory_figures.free_near_heap = 600;  // 100 bytes of staging
+    std::vector<unsigned char> block(1000, 1);
+    ASSERT_EQ(open_file(slot_a, "HUGE.$WF", "w+b"), 1);
+    EXPECT_EQ(filerdwr_huge(1, block.data(), 200, 5, slot_a), 0);
+    EXPECT_EQ(shown(), "FILERDWR_HUGE Error\n\a");
+    EXPECT_EQ(stream_position(slot_a), 0);
+}
+
+TEST_F(FileServices, HugeReadPastTheEndFails) {
+    write_file("SHORT.$WF", std::string(100, 's'));
+    ASSERT_EQ(open_file(slot_a, "SHORT.$WF", "rb"), 1);
+    std::vector<unsigned char> block(200);
+    EXPECT_EQ(filerdwr_huge(0, block.data(), 1, 200, slot_a), 0);
+    EXPECT_EQ(shown(), "SHORT.$WF: Read error\n\a");
+}
+
+TEST_F(FileServices, NumberedExtensionsAreDeletedOnlyFromOneUp) {
+    for (const char* name : {"OUT.P00", "OUT.P01", "OUT.P12", "out.p07", "OUT.PEN", "OUT.PRN",
+                             "OUT.P1", "OUT.P99", "OTHER.P01"})
+        write_file(name, "x");
+    EXPECT_EQ(delete_matching_files("OUT.P??"), 4);
+    for (const char* kept : {"OUT.P00", "OUT.PEN", "OUT.PRN", "OUT.P1", "OTHER.P01"})
+        EXPECT_TRUE(file_exists(kept)) << kept;
+    for (const char* gone : {"OUT.P01", "OUT.P12", "out.p07", "OUT.P99"})
+        EXPECT_FALSE(file_exists(gone)) << gone;
+}
+
+TEST_F(FileServices, DeletingWorkFilesByPattern) {
+    EXPECT_EQ(delete_matching_files("*.$WF"), 0);
+    for (const char* name : {"TR1.$WF", "SG1.$WF", "TMP.$WF", "KEEP.TXT", "$CFGPEN.WF"})
+        write_file(name, "x");
+    std::filesystem::create_directory("DIR.$WF");
+    std::filesystem::create_directory("Sub");
+    write_file("Sub/TR2.$WF", "x");
+    EXPECT_EQ(delete_matching_files("*.$WF"), 3);
+    EXPECT_TRUE(file_exists("KEEP.TXT"));
+    EXPECT_TRUE(file_exists("$CFGPEN.WF"));
+    EXPECT_TRUE(file_exists("DIR.$WF"));
+    EXPECT_TRUE(file_exists("Sub/TR2.$WF"));
+    EXPECT_EQ(delete_matching_files("SUB\\*.$WF"), 1);
+    EXPECT_FALSE(file_exists("Sub/TR2.$WF"));
+    EXPECT_EQ(shown(), "");
+}
+
+TEST_F(FileServices, PenFilesAreNamedByPenAndDeletedTogether) {
+    ASSERT_EQ(open_pen_element_file(7, "wb"), 1);
+    ASSERT_EQ(open_pen_segment_file(7, "wb"), 1);
+    EXPECT_STREQ(stream_file_name(element_stream), "TR7.$WF");
+    EXPECT_STREQ(stream_file_name(segment_stream), "SG7.$WF");
+    EXPECT_TRUE(file_exists("TR7.$WF"));
+    EXPECT_EQ(delete_pen_files(7), 1);
+    EXPECT_FALSE(element_stream.is_open());
+    EXPECT_FALSE(segment_stream.is_open());
+    EXPECT_FALSE(file_exists("TR7.$WF"));
+    EXPECT_FALSE(file_exists("SG7.$WF"));
+    EXPECT_EQ(delete_pen_files(7), 1);
+}
+
+TEST_F(FileServices, BlocksLeaveTheirSlotConsistent) {
+    BlockSlot block;
+    ASSERT_EQ(alloc_block(block, 100), 1);
+    EXPECT_NE(block.block, nullptr);
+    EXPECT_EQ(block.size, 100u);
+    ASSERT_EQ(alloc_block(block, 50), 1);
+    EXPECT_EQ(block.size, 50u);
+    free_block(block);
+    EXPECT_EQ(block.block, nullptr);
+    free_block(block);
+    EXPECT_EQ(block.size, 0u);
+}
+
+TEST(FileServicesPoints, DistanceIsTruncated) {
+    struct Case {
+        Point a, b;
+        int32_t distance;
+    };
+    const Case cases[] = {
+        {{0, 0}, {3, 4}, 5},
+        {{0, 0}, {1, 1}, 1},
+        {{-3, -4}, {0, 0}, 5},
+        {{10, 10}, {10, 10}, 0},
+        {{-99999999, -99999999}, {99999999, 99999999}, 282842709},
+    };
+    for (const Case& c : cases) EXPECT_EQ(point_distance(c.a, c.b), c.distance);
+    Point p{5, -6};
+    Point q;
+    copy_point(q, p);
+    EXPECT_EQ(q, p);
+    zero_point(q);
+    EXPECT_EQ(q, (Point{0, 0}));
+}

@@ -1,0 +1,203 @@
+// Label elements as the reader writes them into the work files of pen 1.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "drawing/work_files.h"
+#include "files/file_services.h"
+#include "hpgl/labels.h"
+#include "hpgl/lexer.h"
+#include "hpgl/reader.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string file_bytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class HpglLabelElements : public ::testing::Test {
+protected:
+    void SetUp() override {
+        label_state = LabelState{};
+        emission = EmissionState{};
+        emission.current_output_pen = 1;  // as if SP1 had been mapped
+        hpgl_reader = HpglReaderState{};
+        hpgl_lexer = HpglLexerState{};
+        hpgl_coordinates = HpglCoordinateState{};
+        input_unit = 24.88;
+        plotter_position = Point{};
+    }
+    void TearDown() override {
+        close_input();
+        close_file(element_stream);
+        close_file(segment_stream);
+    }
+
+    // Runs LB on the text (which must end with the terminator) at the current point.
+    int label(const std::string& text) {
+        close_input();
+        input_ = text;
+        input_stream.stream = fmemopen(input_.data(), input_.size(), "rb");
+        return hpgl_lb();
+    }
+    void close_input() {
+        if (input_stream.stream != nullptr) std::fclose(input_stream.stream);
+        input_stream.stream = nullptr;
+    }
+
+    std::vector<WorkElement> elements() {
+        close_file(element_stream);
+        close_file(segment_stream);
+        std::string bytes = file_bytes("TR1.$WF");
+        std::vector<WorkElement> list;
+        for (std::size_t at = 0; at + element_record_size <= bytes.size(); at += element_record_size)
+            list.push_back(decode_element(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+        return list;
+    }
+
+    TempDirectory directory_;
+    std::string input_;
+};
+
+}  // namespace
+
+TEST_F(HpglLabelElements, LabelOriginMovesTheStartOfAFourCharacterLabel) {
+    // Four characters of the default size: L = 17100, H = 3750, W = 2850 um.
+    struct Case {
+        int16_t origin;
+        int32_t dx, dy;
+    };
+    const Case cases[] = {
+        {1, 0, 0},           {2, 0, -1875},          {3, 0, -3750},
+        {4, -8550, 0},       {5, -8550, -1875},      {6, -8550, -3750},
+        {7, -17100, 0},      {8, -17100, -1875},     {9, -17100, -3750},
+        {11, 1425, 1875},    {12, 1425, -1875},      {13, 1425, -5625},
+        {14, -8550, 1875},   {15, -8550, -1875},     {16, -8550, -5625},
+        {17, -18525, 1875},  {18, -18525, -1875},    {19, -18525, -5625},
+    };
+    for (const Case& c : cases) {
+        label_state.label_origin = c.origin;
+        emission.current_point = Point{100000, 50000};
+        ASSERT_EQ(label("ABCD\x03"), read_ok) << c.origin;
+        // The label ends L further along, and the pen is left there.
+        EXPECT_EQ(emission.current_point, (Point{100000 + c.dx + 17100, 50000 + c.dy})) << c.origin;
+    }
+    std::vector<WorkElement> list = elements();
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(list[i].kind, element_label) << c.origin;
+        EXPECT_EQ(list[i].segment_count, 4) << c.origin;
+        EXPECT_EQ(list[i].start, (Point{100000 + c.dx, 50000 + c.dy})) << c.origin;
+        EXPECT_EQ(list[i].end, (Point{100000 + c.dx + 17100, 50000 + c.dy})) << c.origin;
+        EXPECT_EQ(list[i].segment_offset, static_cast<int32_t>(i * (label_attribute_bytes + 4))) << c.origin;
+    }
+}
+
+TEST_F(HpglLabelElements, LabelOriginOffsetTurnsWithTheDirection) {
+    label_state.run = 0;
+    label_state.rise = 1;
+    update_label_direction();
+    label_state.label_origin = 5;
+    emission.current_point = Point{100000, 50000};
+    ASSERT_EQ(label("ABCD\x03"), read_ok);
+    std::vector<WorkElement> list = elements();
+    ASSERT_EQ(list.size(), 1u);
+    // Back along the upward label is down the page, down across it is to the right.
+    EXPECT_NEAR(list[0].start.x, 100000 + 1875, 1);
+    EXPECT_NEAR(list[0].start.y, 50000 - 8550, 1);
+    // The end is reached through the three truncated corner moves of the extents.
+    EXPECT_NEAR(list[0].end.x, 100000 + 1875, 3);
+    EXPECT_NEAR(list[0].end.y, 50000 - 8550 + 17100, 3);
+}
+
+TEST_F(HpglLabelElements, TextBlockHoldsTheAttributesThenTheCharacters) {
+    label_state.slant = 0.25;
+    label_state.active_set = 7;
+    emission.current_point = Point{10, 20};
+    ASSERT_EQ(label("AB\r\nC\x03"), read_ok);
+    ASSERT_EQ(label("\x03"), read_ok);  // an empty label is an element too
+    std::vector<WorkElement> list = elements();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].segment_count, 5);  // CR and LF are characters of the text
+    EXPECT_EQ(list[1].kind, element_label);
+    EXPECT_EQ(list[1].segment_count, 0);
+    EXPECT_EQ(list[1].segment_offset, label_attribute_bytes + 5);
+
+    uint8_t attributes[label_attribute_bytes];
+    encode_label_attributes(label_state, attributes);
+    std::string expected(reinterpret_cast<const char*>(attributes), label_attribute_bytes);
+    std::string segments = file_bytes("SG1.$WF");
+    EXPECT_EQ(segments, expected + "AB\r\nC" + expected);
+}
+
+TEST_F(HpglLabelElements, ExtentsTakeTheSlantedCellOfTheLabel) {
+    label_state.slant = 0.5;
+    emission.current_point = Point{100000, 50000};
+    ASSERT_EQ(label("ABCD\x03"), read_ok);
+    // Corners: the start, the top left leaning by 1875, the top right, the bottom right.
+    EXPECT_EQ(emission.extents.xmin, 100000);
+    EXPECT_EQ(emission.extents.ymin, 50000);
+    EXPECT_EQ(emission.extents.xmax, 100000 + 1875 + 17100);
+    EXPECT_EQ(emission.extents.ymax, 53750);
+}
+
+TEST_F(HpglLabelElements, LabelWithThePenDownEndsThePathWhereItsLastSegmentEnds) {
+    emission.current_point = Point{0, 0};
+    ASSERT_EQ(begin_element(), 1);
+    emission.current_point = Point{30000, 0};
+    ASSERT_EQ(emit_segment(segment_line), 1);
+    label_state.label_origin = 5;
+    ASSERT_EQ(label("AB\x03"), read_ok);
+    // The pen is down again, in a new element that begins at the end of the label.
+    EXPECT_EQ(emission.pen_state, pen_is_down);
+    Point label_end{30000 - 4275 + 8550, -1875};
+    EXPECT_EQ(emission.element_being_built.start, label_end);
+    emission.current_point = Point{50000, 0};
+    ASSERT_EQ(emit_segment(segment_line), 1);
+    ASSERT_EQ(end_element(), 1);
+
+    std::vector<WorkElement> list = elements();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].kind, element_path);
+    EXPECT_EQ(list[0].end, (Point{30000, 0}));  // not the label's start
+    EXPECT_EQ(list[1].kind, element_label);
+    EXPECT_EQ(list[1].start, (Point{30000 - 4275, -1875}));
+    EXPECT_EQ(list[2].kind, element_path);
+    EXPECT_EQ(list[2].start, label_end);
+    EXPECT_EQ(list[2].segment_count, 1);
+}
+
+TEST_F(HpglLabelElements, BufferedLabelIsDrawnByPrintBuffer) {
+    std::string input = "XYZ\x03";
+    input_stream.stream = fmemopen(input.data(), input.size(), "rb");
+    ASSERT_EQ(hpgl_pb(), read_ok);  // nothing buffered yet: an empty label
+    ASSERT_EQ(hpgl_bl(), read_ok);
+    ASSERT_EQ(hpgl_pb(), read_ok);
+    ASSERT_EQ(hpgl_pb(), read_ok);  // the buffer stays for the next PB
+    std::vector<WorkElement> list = elements();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].segment_count, 0);
+    EXPECT_EQ(list[1].segment_count, 3);
+    EXPECT_EQ(list[2].segment_count, 3);
+    EXPECT_EQ(file_bytes("SG1.$WF").substr(label_attribute_bytes * 2, 3), "XYZ");
+}
+
+TEST_F(HpglLabelElements, LabelWithoutASelectedPenGoesNowhere) {
+    emission.current_output_pen = -1;
+    emission.current_point = Point{1000, 1000};
+    EXPECT_EQ(label("AB\x03"), read_ok);
+    EXPECT_EQ(emission.total_element_count, 0);
+    EXPECT_FALSE(std::filesystem::exists("TR-1.$WF"));
+    EXPECT_FALSE(std::filesystem::exists("SG-1.$WF"));
+    // The pen still moved along the text.
+    EXPECT_EQ(emission.current_point, (Point{1000 + 8550, 1000}));
+}

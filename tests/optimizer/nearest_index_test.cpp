@@ -1,0 +1,222 @@
+// The index must answer every search exactly as the linear scan does, ties included.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "drawing/work_files.h"
+#include "optimizer/nearest_index.h"
+
+namespace {
+
+struct Drawing {
+    std::vector<uint8_t> bytes;
+    int32_t count() const { return static_cast<int32_t>(bytes.size() / element_record_size); }
+    void add(Point start, Point end, uint8_t kind, uint16_t segments = 1) {
+        WorkElement element;
+        element.segment_offset = count() * 21;
+        element.start = start;
+        element.end = end;
+        element.segment_count = segments;
+        element.kind = kind;
+        bytes.resize(bytes.size() + element_record_size);
+        encode_element(element, bytes.data() + bytes.size() - element_record_size);
+    }
+};
+
+// A drawing generator: points on a lattice of the given step inside a square, so that many
+// distances are equal; some elements repeated, some of zero length, points and labels, and
+// paths too long for the segment capacity (their ends take no part).
+struct DrawingShape {
+    const char* name;
+    int count;
+    int32_t step;       // lattice step in micrometres
+    int32_t cells;      // the square is cells x cells steps
+    int32_t stroke;     // longest stroke, in steps
+    int repeat_percent;
+    int zero_length_percent;
+    int other_kind_percent;
+    int long_path_percent;
+};
+
+constexpr uint16_t capacity = 50;
+
+Drawing generate(const DrawingShape& shape, uint32_t seed) {
+    std::mt19937 random(seed);
+    auto below = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+    Drawing drawing;
+    for (int i = 0; i < shape.count; ++i) {
+        if (drawing.count() > 0 && below(100) < shape.repeat_percent) {
+            int32_t copied = below(drawing.count());
+            drawing.bytes.insert(drawing.bytes.end(), drawing.bytes.begin() + copied * element_record_size,
+                                 drawing.bytes.begin() + (copied + 1) * element_record_size);
+            continue;
+        }
+        Point start{below(shape.cells) * shape.step, below(shape.cells) * shape.step};
+        Point end{start.x + (below(2 * shape.stroke + 1) - shape.stroke) * shape.step,
+                  start.y + (below(2 * shape.stroke + 1) - shape.stroke) * shape.step};
+        if (below(100) < shape.zero_length_percent) end = start;
+        uint8_t kind = element_path;
+        uint16_t segments = static_cast<uint16_t>(1 + below(3));
+        int pick = below(100);
+        if (pick < shape.other_kind_percent)
+            kind = pick % 2 ? element_point : element_label;
+        else if (pick < shape.other_kind_percent + shape.long_path_percent)
+            segments = capacity + 1;
+        drawing.add(start, end, kind, segments);
+    }
+    return drawing;
+}
+
+void expect_same(const NearestChoice& scan, const NearestChoice& indexed, const Point& from) {
+    EXPECT_EQ(scan.element, indexed.element) << "from " << from.x << "," << from.y;
+    EXPECT_EQ(scan.direction, indexed.direction) << "from " << from.x << "," << from.y;
+    if (scan.element >= 0) {
+        EXPECT_EQ(scan.distance, indexed.distance);
+    }
+}
+
+// Places every element the way the orderings do, asking both searches at every step.
+void tour_both(Drawing drawing, uint16_t segment_capacity) {
+    NearestIndex index;
+    ASSERT_TRUE(build_nearest_index(index, drawing.bytes.data(), drawing.count(), segment_capacity));
+    Point current{0, 0};
+    for (int32_t placed = 0; placed < drawing.count(); ++placed) {
+        NearestChoice scan = scan_nearest(drawing.bytes.data(), drawing.count(), current, segment_capacity);
+        NearestChoice indexed = find_nearest(index, current);
+        expect_same(scan, indexed, current);
+        if (scan.element != indexed.element || scan.element < 0) break;
+        current = scan.direction == 1 ? element_end_at(drawing.bytes.data(), scan.element)
+                                      : element_start_at(drawing.bytes.data(), scan.element);
+        drawing.bytes[static_cast<std::size_t>(scan.element) * element_record_size + 22] = element_none;
+        remove_from_index(index, scan.element);
+    }
+    NearestChoice after_all = find_nearest(index, current);
+    EXPECT_EQ(after_all.element, -1);
+    release_nearest_index(index);
+}
+
+const DrawingShape shapes[] = {
+    {"coarse lattice, many ties", 600, 100, 8, 2, 0, 0, 0, 0},
+    {"repeated elements", 500, 100, 12, 3, 40, 0, 0, 0},
+    {"zero length and at distance 0", 500, 50, 6, 1, 10, 30, 0, 0},
+    {"points, labels and long paths", 600, 100, 10, 2, 10, 10, 30, 20},
+    {"one spot, everything equal", 300, 100, 1, 0, 50, 0, 10, 10},
+    {"sparse strokes", 2000, 1, 1000000, 500, 5, 5, 5, 5},
+    {"fine lattice, long strokes", 1500, 7, 300, 300, 10, 5, 10, 5},
+};
+
+TEST(NearestIndex, ToursMatchTheScanStepByStep) {
+    for (const DrawingShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        for (uint32_t seed = 1; seed <= 3; ++seed) tour_both(generate(shape, seed), capacity);
+    }
+}
+
+TEST(NearestIndex, SearchesFromAnyPointMatchTheScan) {
+    std::mt19937 random(7);
+    for (const DrawingShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Drawing drawing = generate(shape, 11);
+        NearestIndex index;
+        ASSERT_TRUE(build_nearest_index(index, drawing.bytes.data(), drawing.count(), capacity));
+        int64_t span = static_cast<int64_t>(shape.step) * shape.cells;
+        for (int query = 0; query < 400; ++query) {
+            // Take out a few elements between the searches, as the orderings do.
+            if (query % 4 == 0) {
+                int32_t taken = static_cast<int32_t>(random() % static_cast<uint32_t>(drawing.count()));
+                drawing.bytes[static_cast<std::size_t>(taken) * element_record_size + 22] = element_none;
+                remove_from_index(index, taken);
+            }
+            Point from{static_cast<int32_t>(static_cast<int64_t>(random() % (3 * span + 1)) - span),
+                       static_cast<int32_t>(static_cast<int64_t>(random() % (3 * span + 1)) - span)};
+            expect_same(scan_nearest(drawing.bytes.data(), drawing.count(), from, capacity),
+                        find_nearest(index, from), from);
+        }
+        release_nearest_index(index);
+    }
+}
+
+TEST(NearestIndex, TiesGoToTheEarliestElementThenToItsStart) {
+    Drawing drawing;
+    drawing.add({10, 0}, {0, 10}, element_path);    // 0: start and end both at 10
+    drawing.add({0, -10}, {-10, 0}, element_path);  // 1: both at 10 too, later in the array
+    drawing.add({0, 0}, {0, 0}, element_point);     // 2: at 0
+    NearestIndex index;
+    ASSERT_TRUE(build_nearest_index(index, drawing.bytes.data(), drawing.count(), capacity));
+    struct Case {
+        Point from;
+        int32_t element;
+        uint8_t direction;
+        int32_t distance;
+    } cases[] = {
+        {{0, 0}, 2, 1, 0},
+        {{20, 20}, 0, 1, 22},  // start (10,0) and end (0,10) both truncate to 22: start first
+        {{0, 10}, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        NearestChoice scan = scan_nearest(drawing.bytes.data(), drawing.count(), c.from, capacity);
+        NearestChoice indexed = find_nearest(index, c.from);
+        EXPECT_EQ(scan.element, c.element);
+        EXPECT_EQ(scan.direction, c.direction);
+        EXPECT_EQ(scan.distance, c.distance);
+        expect_same(scan, indexed, c.from);
+    }
+    // Without element 2 the two equal paths at 10 from the origin: the earlier one, at its start.
+    drawing.bytes[2 * element_record_size + 22] = element_none;
+    remove_from_index(index, 2);
+    NearestChoice indexed = find_nearest(index, {0, 0});
+    EXPECT_EQ(indexed.element, 0);
+    EXPECT_EQ(indexed.direction, 1);
+    expect_same(scan_nearest(drawing.bytes.data(), drawing.count(), {0, 0}, capacity), indexed, {0, 0});
+    release_nearest_index(index);
+}
+
+TEST(NearestIndex, NothingAtOrBeyondTheLimitIsChosen) {
+    struct Case {
+        Point start;
+        int32_t element;  // expected choice from the origin
+    } cases[] = {
+        {{99999998, 0}, 0},
+        {{99999999, 0}, -1},
+        {{70710677, 70710677}, 0},   // 99 999 997.4
+        {{70710678, 70710677}, -1},  // 99 999 999.1 truncates to the limit itself
+        {{-2147483647 - 1, 2147483647}, -1},
+        {{2147483647, -2147483647 - 1}, -1},
+    };
+    for (const auto& c : cases) {
+        Drawing drawing;
+        drawing.add(c.start, c.start, element_point);
+        NearestIndex index;
+        ASSERT_TRUE(build_nearest_index(index, drawing.bytes.data(), drawing.count(), capacity));
+        NearestChoice scan = scan_nearest(drawing.bytes.data(), drawing.count(), {0, 0}, capacity);
+        EXPECT_EQ(scan.element, c.element) << c.start.x << "," << c.start.y;
+        expect_same(scan, find_nearest(index, {0, 0}), {0, 0});
+        release_nearest_index(index);
+    }
+}
+
+TEST(NearestIndex, EndsOfLongPathsPointsAndLabelsAreNeverReached) {
+    Drawing drawing;
+    drawing.add({500, 0}, {1, 0}, element_path, capacity + 1);
+    drawing.add({600, 0}, {2, 0}, element_point);
+    drawing.add({700, 0}, {3, 0}, element_label, 5);
+    drawing.add({800, 0}, {4, 0}, element_path, capacity);
+    NearestIndex index;
+    ASSERT_TRUE(build_nearest_index(index, drawing.bytes.data(), drawing.count(), capacity));
+    NearestChoice indexed = find_nearest(index, {0, 0});
+    EXPECT_EQ(indexed.element, 3);
+    EXPECT_EQ(indexed.direction, 2);
+    expect_same(scan_nearest(drawing.bytes.data(), drawing.count(), {0, 0}, capacity), indexed, {0, 0});
+    release_nearest_index(index);
+}
+
+TEST(NearestIndex, EmptyArrayChoosesNothing) {
+    NearestIndex index;
+    ASSERT_TRUE(build_nearest_index(index, nullptr, 0, capacity));
+    EXPECT_EQ(find_nearest(index, {0, 0}).element, -1);
+    release_nearest_index(index);
+}
+
+}  // namespace
