@@ -30,6 +30,13 @@ CIL CIN
 DMP DMP
 EOF
 
+# Pen table for HP 75xx to HP 75xx: input pen n draws with output pen n, 0.3 mm.
+{
+    printf 'DRAVINOX_TOL_V1\n\002\002'
+    printf '\377\000\000\000\000\000'
+    for pen in $(seq 1 24); do printf "\\x$(printf %02x "$pen")\x2c\x01\000\000\000"; done
+} > DRAVINOX.PEN
+
 etx=$'\003'
 {
     printf 'IN;SP1;SI0.35,0.5;'

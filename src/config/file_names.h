@@ -2,6 +2,8 @@
 // File names: default extensions, the input file check, the output file check, pen files.
 #include <cstdint>
 
+#include "platform/dos_files.h"
+
 constexpr int name_buffer_size = 80;
 
 struct FileNames {
@@ -10,16 +12,28 @@ struct FileNames {
     char configuration_file_name[name_buffer_size] = "DRAVINOX.CFG";
     char pen_table_file_name[name_buffer_size] = "DRAVINOX.PEN";
     int16_t current_input_pen = 0;
+    // The input name as typed while it holds a wildcard, offered again by the dialog; else "".
+    char input_file_pattern[name_buffer_size] = "";
+    // The search for the input files, begun by check_input_file.
+    DosFindState input_search;
 };
 extern FileNames file_names;
 
-// Copies text into a name buffer, cut to 79 characters.
+// Copies text into a name buffer, cut to 79 characters (the two may be the same buffer).
 void set_name(char* buffer, const char* text);
+// name is an 80-byte name buffer; the result is cut to 79 characters.
 void add_default_extension(char* name, const char* extension);
 const char* default_input_extension();
 // Returns 1 when the input file is open as input_stream, 0 after a reported failure.
 int check_input_file(const char* text);
 // Returns 1 to go on, 0 when the user refuses to replace existing files.
 int check_output_file(const char* text);
-// Continues the search begun by check_input_file; returns false when nothing more matches.
+// Continues the search begun by check_input_file: the next match's name part goes into
+// found_name (at least 80 bytes); false when nothing more matches.
 bool find_next_input_file(char* found_name);
+// Stands in for the file picker: the first file matching the pattern in name (sorted by name)
+// replaces its name part. With pen-file grouping a pen-file set is chosen as a whole: the
+// chosen base name keeps the pattern's extension (NAME.P??). 0 after "Not found" (reported).
+int pick_matching_file(char* name, bool group_pen_files);
+// The pen number of a pen file: the extension's characters after the first (NAME.P07 is 7).
+int16_t pen_number_of_file(const char* name);

@@ -51,11 +51,19 @@ void take_pen_parameters(int16_t pen) {
     }
 }
 
-int draw_record(SegmentRecord record, bool last) {
+// Places, clips and draws one record of a path. The end of a backward path's last record is
+// the element's start, which is placed already: only an arc's centre is placed then.
+int draw_record(const SegmentRecord& record, bool last, bool end_placed) {
     emission.segment_being_built = record;
     output_pass_state.last_segment = last;
     set_segment_state();
-    place_segment();
+    if (!end_placed) {
+        place_segment();
+    } else {
+        uint8_t state = output_pass_state.segment_state;
+        if (state == segment_clockwise || state == segment_counter_clockwise)
+            place_point(emission.segment_being_built.centre);
+    }
     if (!clip_segment(emission.segment_being_built)) return 0;
     emission.current_point = emission.segment_being_built.end;
     output_pass_state.first_segment = false;
@@ -92,7 +100,7 @@ int output_path() {
                 if (!read_block(bytes, segment_record_size, 1, segment_stream)) return 0;
                 record = decode_segment(bytes);
             }
-            if (!draw_record(record, i + 1 == count)) return 0;
+            if (!draw_record(record, i + 1 == count, false)) return 0;
         }
     } else {
         if (!start_stroke(element.end)) return 0;
@@ -100,26 +108,8 @@ int output_path() {
         for (int k = count - 1; k >= 0; --k) {
             // Each record now runs from where it ended to where it began.
             SegmentRecord record = buffered_record(static_cast<uint16_t>(k));
-            bool last = k == 0;
-            if (k > 0) {
-                record.end = buffered_record(static_cast<uint16_t>(k - 1)).end;
-                emission.segment_being_built = record;
-                output_pass_state.last_segment = last;
-                set_segment_state();
-                place_segment();
-            } else {
-                // The element's start is placed already; only an arc's centre needs placing.
-                record.end = element.start;
-                emission.segment_being_built = record;
-                output_pass_state.last_segment = last;
-                set_segment_state();
-                uint8_t state = output_pass_state.segment_state;
-                if (state == segment_clockwise || state == segment_counter_clockwise)
-                    place_point(emission.segment_being_built.centre);
-            }
-            if (!clip_segment(emission.segment_being_built)) return 0;
-            emission.current_point = emission.segment_being_built.end;
-            output_pass_state.first_segment = false;
+            record.end = k > 0 ? buffered_record(static_cast<uint16_t>(k - 1)).end : element.start;
+            if (!draw_record(record, k == 0, k == 0)) return 0;
         }
     }
     return end_stroke();

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "config/configuration.h"
 #include "config/file_names.h"
 #include "drawing/hard_clip.h"
 #include "drawing/output_pass.h"
@@ -36,7 +37,10 @@ int place_drawing() {
     if (settings.window_mode == window_as_input) {
         settings.scale_factor = 1.0;
         settings.orientation = 0;
-        if (hpgl_input_window.in_force) {
+        // Only an HP-GL input declares an input window.
+        bool hpgl_input = run_formats.input_format == format_hp74xx ||
+                          run_formats.input_format == format_hp75xx;
+        if (hpgl_input && hpgl_input_window.in_force) {
             window = OutputWindow{hpgl_input_window.low.x, hpgl_input_window.low.y,
                                   hpgl_input_window.high.x, hpgl_input_window.high.y};
         } else {

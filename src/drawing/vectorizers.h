@@ -23,5 +23,13 @@ extern PatternState pattern_state;
 
 // Fills the step lengths of every list from a pattern length in micrometres.
 void set_pattern_lengths(int32_t pattern_length);
+// Prepares the walk of a segment's line type: the list of |line type| (127 and the types
+// without a list draw solid) at its first step. The pattern length is cut to the writer's
+// longest move, and a pattern shorter than one output unit, which the device cannot show
+// and which would never advance along the line, draws solid.
+void set_line_pattern(int16_t line_type, uint16_t pattern_length, int32_t maximum_length);
+// When the pattern's current step draws while the pen is up, puts the pen down at the device
+// pen position, so that a line whose pattern starts afresh begins with its dash.
+int align_pen_with_pattern();
 int vectorize_arc(const SegmentRecord& record, DrawLine draw_line);
 int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line);

@@ -202,6 +202,9 @@ void reset_emission_for_run() {
     emission.total_element_count = 0;
     emission.pen_files_open = false;
     emission.files_pen = -1;
+    // Every run starts solid, whatever line type an earlier HP-GL run left in force.
+    emission.current_line_type = line_type_solid;
+    emission.current_pattern_length = 0;
 }
 
 double segment_direction(const Point& from, const Point& to) {

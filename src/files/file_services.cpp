@@ -63,6 +63,9 @@ ssize_t text_write(void* cookie, const char* buffer, size_t size) {
         start = i + 1;
     }
     if (std::fwrite(buffer + start, 1, size - start, file) != size - start) return -1;
+    // Each write reaches the file at once, so a reader of a file still open for writing (the
+    // run report, shown while it stays open across runs) sees every line.
+    if (std::fflush(file) != 0) return -1;
     return static_cast<ssize_t>(size);
 }
 

@@ -107,6 +107,31 @@ OriginOffset label_origin_offset(int16_t origin, int32_t length, int32_t height,
     }
 }
 
+// The stroke font reaches a third of the height below the baseline (descenders) and above the
+// capitals (accents), and a text with line feeds goes on below its first line. The output
+// window is the extents, so without these the vectorized text would be clipped where it lies
+// at the edge of the drawing. The corners are taken without moving the pen.
+void extend_extents_by_glyph_reach(const Point& start, int32_t length, int32_t count) {
+    const LabelState& s = label_state;
+    int64_t line_feeds = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (hpgl_lexer.parameter_text[i] == '\n') ++line_feeds;
+    double below = -(s.character_height / 3 + static_cast<double>(line_feeds) * s.line_feed);
+    double above = s.character_height + s.character_height / 3;
+    Point end = emission.current_point;
+    for (double across : {below, above}) {
+        for (double along : {0.0, static_cast<double>(length)}) {
+            double dx = along + across * s.slant;
+            emission.current_point.x =
+                truncate_to_long(start.x + dx * s.direction_cosine - across * s.direction_sine);
+            emission.current_point.y =
+                truncate_to_long(start.y + dx * s.direction_sine + across * s.direction_cosine);
+            extend_extents();
+        }
+    }
+    emission.current_point = end;
+}
+
 }  // namespace
 
 void encode_label_attributes(const LabelState& state, uint8_t* bytes) {
@@ -392,7 +417,9 @@ int emit_label() {
     emission.element_being_built.segment_count = static_cast<uint16_t>(count);
     emission.element_being_built.kind = element_label;
 
-    // The corners of the text cell, the slant included, go into the extents.
+    // The corners of the text cell, the slant included, go into the extents; the pen ends
+    // the length of the text along the label.
+    Point start = emission.current_point;
     int32_t lean = truncate_to_long(height * s.slant);
     move_along_label(lean, height);
     extend_extents();
@@ -400,6 +427,7 @@ int emit_label() {
     extend_extents();
     move_along_label(wrap_long(-static_cast<int64_t>(lean)), wrap_long(-static_cast<int64_t>(height)));
     extend_extents();
+    extend_extents_by_glyph_reach(start, length, count);
 
     // Without a selected pen no work files are open and the element goes nowhere.
     if (emission.pen_files_open && segment_stream.is_open()) {

@@ -36,16 +36,6 @@ inline void push_back(int c) {
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 inline bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 
-// The standard decimal conversion of a sign and digits, wrapping like the plotter's
-// 32-bit arithmetic instead of overflowing.
-uint32_t convert_integer(const char* text) {
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    uint32_t value = 0;
-    while (is_digit(*text)) value = value * 10u + static_cast<uint32_t>(*text++ - '0');
-    return negative ? 0u - value : value;
-}
-
 double convert_real(const char* text) {
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
@@ -77,7 +67,11 @@ int32_t round_to_long(double value) {
 }
 
 int32_t plotter_to_micrometres(int32_t value) {
-    return truncate_to_long(static_cast<double>(value) * input_unit);
+    double product = static_cast<double>(value) * input_unit;
+    // Every 32-bit value times a plotter unit fits 64 bits, where the cast truncates.
+    if (product > -9.2e18 && product < 9.2e18)
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product))));
+    return truncate_to_long(product);
 }
 
 int report_syntax_error() {
@@ -146,45 +140,50 @@ int read_device_parameters() {
 }
 
 int read_number_token() {
-    char* text = hpgl_lexer.parameter_text;
+    HpglLexerState& lexer = hpgl_lexer;
+    char* text = lexer.parameter_text;
+    std::FILE* stream = input_stream.stream;
+    if (stream == nullptr) {
+        text[0] = 0;
+        return end_of_input;
+    }
     int count = 0;
+    uint32_t integer = 0;
+    bool negative = false;
+    bool past_point = false;
+    auto finish = [&](int result) {
+        text[count] = 0;
+        lexer.token_integer = negative ? 0u - integer : integer;
+        return result;
+    };
     for (;;) {
-        int c = next_byte();
-        // Ctrl-Z ends the input here as everywhere else: what follows it is not plot data.
-        if (c == EOF || c == ctrl_z) {
-            text[count] = 0;
-            return end_of_input;
-        }
+        int c = getc_unlocked(stream);
         if (is_digit(c) || c == '.') {
-            if (count == token_limit) {
-                text[count] = 0;
-                return report_syntax_error();
-            }
+            if (count == token_limit) return finish(report_syntax_error());
             text[count++] = static_cast<char>(c);
+            if (c == '.') past_point = true;
+            else if (!past_point) integer = integer * 10u + static_cast<uint32_t>(c - '0');
             continue;
         }
+        // Ctrl-Z ends the input here as everywhere else: what follows it is not plot data.
+        if (c == EOF || c == ctrl_z) return finish(end_of_input);
         if (c == ' ' || c == ',') {
             if (count == 0) continue;
-            text[count] = 0;
-            return read_ok;
+            return finish(read_ok);
         }
-        if (c == ';') {
-            text[count] = 0;
-            return count == 0 ? no_parameter : read_ok;
-        }
+        if (c == ';') return finish(count == 0 ? no_parameter : read_ok);
         if (c == '+' || c == '-') {
             if (count == 0) {
                 text[count++] = static_cast<char>(c);
+                negative = c == '-';
                 continue;
             }
-            push_back(c);
-            text[count] = 0;
-            return read_ok;
+            ungetc(c, stream);
+            return finish(read_ok);
         }
         if (is_capital(c)) {
-            push_back(c);
-            text[count] = 0;
-            return count == 0 ? no_parameter : read_ok;
+            ungetc(c, stream);
+            return finish(count == 0 ? no_parameter : read_ok);
         }
         // Line ends, tabs and other bytes inside a parameter list are passed over.
     }
@@ -192,14 +191,13 @@ int read_number_token() {
 
 int read_int(int16_t& out) {
     int result = read_number_token();
-    if (result == read_ok)
-        out = static_cast<int16_t>(static_cast<uint16_t>(convert_integer(hpgl_lexer.parameter_text)));
+    if (result == read_ok) out = static_cast<int16_t>(static_cast<uint16_t>(hpgl_lexer.token_integer));
     return result;
 }
 
 int read_long(int32_t& out) {
     int result = read_number_token();
-    if (result == read_ok) out = static_cast<int32_t>(convert_integer(hpgl_lexer.parameter_text));
+    if (result == read_ok) out = static_cast<int32_t>(hpgl_lexer.token_integer);
     return result;
 }
 

@@ -28,6 +28,9 @@ struct HpglLexerState {
     // Syntax errors reported so far; a handler compares it to abandon a command whose
     // parameters were cut short by an error the user passed over.
     uint32_t syntax_errors = 0;
+    // The token's sign and digits before any point, converted as they are read (wrapping
+    // at 32 bits); read_int and read_long take their value from here.
+    uint32_t token_integer = 0;
 };
 extern HpglLexerState hpgl_lexer;
 

@@ -25,9 +25,24 @@ constexpr double pi = 3.14159265358979323846;
 
 bool is_hp74xx() { return run_formats.output_format == format_hp74xx; }
 
-int write_text(const char* text, std::size_t length) {
-    if (length == 0) return 1;
-    return write_block(text, 1, length, output_stream);
+constexpr std::size_t move_buffer_size = 32;
+
+// source_size is how many bytes may be read at text: a move formatted into a buffer of
+// move_buffer_size bytes is copied with one fixed-size copy, cheaper than an exact one.
+int write_text(const char* text, std::size_t length, std::size_t source_size = 0) {
+    HpglWriterState& writer = hpgl_writer;
+    if (source_size == move_buffer_size && writer.pending_length + move_buffer_size <= sizeof writer.pending) {
+        std::memcpy(writer.pending + writer.pending_length, text, move_buffer_size);
+        writer.pending_length += length;
+        return 1;
+    }
+    if (writer.pending_length + length > sizeof writer.pending) {
+        if (!flush_hpgl_output()) return 0;
+        if (length > sizeof writer.pending) return write_block(text, 1, length, output_stream);
+    }
+    std::memcpy(writer.pending + writer.pending_length, text, length);
+    writer.pending_length += length;
+    return 1;
 }
 
 // Pads the current record with spaces to its last two bytes and ends it with CR LF.
@@ -41,11 +56,53 @@ int end_record(int32_t padding) {
     return write_text("\r\n", 2);
 }
 
-int32_t to_plotter_units(int32_t micrometres) { return round_quotient(micrometres, hpgl_writer.output_unit); }
+// round_quotient by the output unit, inline: the quotient of a 32-bit value by 24.88 always
+// fits 64 bits, so the cast truncates toward zero as the rounding rule needs.
+int32_t to_plotter_units(int32_t micrometres) {
+    double quotient = micrometres / hpgl_writer.output_unit;
+    int64_t whole = static_cast<int64_t>(quotient);
+    double fraction = quotient - static_cast<double>(whole);
+    // Without branches: the fractions of a drawing's points are as good as random.
+    whole += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
+    return static_cast<int32_t>(whole);
+}
 
 inline int32_t subtract_wrapped(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+
+// "%li" of a 32-bit value, without the cost of a format string: moves are most of the output.
+char* put_decimal(char* out, int32_t value) {
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    char digits[10];
+    char* first = digits + sizeof digits;
+    while (magnitude >= 100) {
+        const char* pair = pairs + 2 * (magnitude % 100);
+        magnitude /= 100;
+        *--first = pair[1];
+        *--first = pair[0];
+    }
+    if (magnitude >= 10) {
+        const char* pair = pairs + 2 * magnitude;
+        *--first = pair[1];
+        *--first = pair[0];
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    std::size_t count = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(out, first, count);
+    return out + count;
+}
+
+int write_command(const char* text, std::size_t length, std::size_t source_size = 0);
 
 int write_line_type(const SegmentRecord& record) {
     if (record.line_type == emission.current_line_type &&
@@ -110,8 +167,9 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
 
 }  // namespace
 
-int write_hpgl_command(const char* text) {
-    std::size_t length = std::strlen(text);
+namespace {
+
+int write_command(const char* text, std::size_t length, std::size_t source_size) {
     switch (live_configuration.output_device) {
     case device_disk: {
         int32_t record_length = live_configuration.output_record_length;
@@ -122,10 +180,10 @@ int write_hpgl_command(const char* text) {
             used = 0;
         }
         used += static_cast<int32_t>(length);
-        return write_text(text, length);
+        return write_text(text, length, source_size);
     }
     case device_server:
-        return write_text(text, length);
+        return write_text(text, length, source_size);
     default:
         // Output straight to a plotter port is not available.
         report_message(nullptr, message_text(219), report_error);
@@ -133,24 +191,44 @@ int write_hpgl_command(const char* text) {
     }
 }
 
+}  // namespace
+
+int write_hpgl_command(const char* text) { return write_command(text, std::strlen(text)); }
+
 int write_hpgl_move(const Point& point) {
     int32_t x = to_plotter_units(point.x);
     int32_t y = to_plotter_units(point.y);
-    char command[48];
+    char command[move_buffer_size];
+    char* end = command;
+    *end++ = 'P';
     if (live_configuration.output_coordinates == coordinates_incremental) {
-        std::snprintf(command, sizeof command, "PR%li,%li;", static_cast<long>(subtract_wrapped(x, plotter_position.x)),
-                      static_cast<long>(subtract_wrapped(y, plotter_position.y)));
+        *end++ = 'R';
+        end = put_decimal(end, subtract_wrapped(x, plotter_position.x));
+        *end++ = ',';
+        end = put_decimal(end, subtract_wrapped(y, plotter_position.y));
     } else {
-        std::snprintf(command, sizeof command, "PA%li,%li;", static_cast<long>(x), static_cast<long>(y));
+        *end++ = 'A';
+        end = put_decimal(end, x);
+        *end++ = ',';
+        end = put_decimal(end, y);
     }
+    *end++ = ';';
     plotter_position = Point{x, y};
-    return write_hpgl_command(command);
+    return write_command(command, static_cast<std::size_t>(end - command), sizeof command);
+}
+
+int flush_hpgl_output() {
+    HpglWriterState& writer = hpgl_writer;
+    std::size_t length = writer.pending_length;
+    writer.pending_length = 0;
+    return length == 0 || write_block(writer.pending, 1, length, output_stream);
 }
 
 int hpgl_begin_output() {
     hpgl_writer.output_unit = 24.88;
     clipping.output_unit = hpgl_writer.output_unit;
     hpgl_writer.line_length = 0;
+    hpgl_writer.pending_length = 0;
     // The reader's window serves every output file of the run; the reset below clears it.
     if (output_pass_state.first_file_pending) {
         bool hpgl_input = run_formats.input_format == format_hp74xx || run_formats.input_format == format_hp75xx;
@@ -246,5 +324,5 @@ int hpgl_draw_segment(const SegmentRecord& record) {
 int hpgl_end_output() {
     if (!write_hpgl_command("SP;") || !write_hpgl_command("IW;") || !write_hpgl_command("PA0,0;")) return 0;
     if (live_configuration.output_device == device_plotter) return 1;
-    return write_text("\r\n", 2);
+    return write_text("\r\n", 2) && flush_hpgl_output();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // HP-GL output for HP 74xx and HP 75xx: the output operations of the driver table.
+#include <cstddef>
 #include <cstdint>
 
 #include "drawing/work_files.h"
@@ -10,6 +11,10 @@ struct HpglWriterState {
     double output_unit = 24.88;  // micrometres per plotter unit
     int32_t line_length = 0;     // characters on the current record of disk output
     bool window_declared = false;  // the input declared a window (IW or PS): repeat it
+    // Output bytes on their way to the output stream, written in large blocks rather than
+    // one call per command; begin_output empties it, end_output writes out the rest.
+    char pending[32768] = {};
+    std::size_t pending_length = 0;
 };
 extern HpglWriterState hpgl_writer;
 
@@ -23,3 +28,5 @@ int hpgl_move_pen_down(const Point& point);
 int hpgl_pen_up();
 int hpgl_draw_segment(const SegmentRecord& record);
 int hpgl_end_output();
+// Writes the pending output bytes to the output stream; 0 after a reported write failure.
+int flush_hpgl_output();

@@ -75,9 +75,29 @@ uint32_t smallest_key(const IndexEntry* first, const IndexEntry* last) {
     return smallest;
 }
 
+IndexNode empty_box() { return IndexNode{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, removed_key}; }
+
+IndexNode live_box(const IndexEntry* first, const IndexEntry* last) {
+    IndexNode box = empty_box();
+    for (; first != last; ++first) {
+        if (first->key == removed_key) continue;
+        box.xmin = std::min(box.xmin, first->x);
+        box.ymin = std::min(box.ymin, first->y);
+        box.xmax = std::max(box.xmax, first->x);
+        box.ymax = std::max(box.ymax, first->y);
+        box.min_key = std::min(box.min_key, first->key);
+    }
+    return box;
+}
+
+IndexNode merged_box(const IndexNode& a, const IndexNode& b) {
+    return IndexNode{std::min(a.xmin, b.xmin), std::min(a.ymin, b.ymin), std::max(a.xmax, b.xmax),
+                     std::max(a.ymax, b.ymax), std::min(a.min_key, b.min_key)};
+}
+
 void build_node(NearestIndex& index, uint32_t node, uint32_t lo, uint32_t hi) {
     IndexNode& box = index.nodes[node];
-    box = IndexNode{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, removed_key};
+    box = empty_box();
     for (uint32_t i = lo; i < hi; ++i) {
         const IndexEntry& e = index.entries[i];
         box.xmin = std::min(box.xmin, e.x);
@@ -242,13 +262,17 @@ void remove_from_index(NearestIndex& index, int32_t element) {
         IndexEntry* last = index.entries + index.leaf_first[leaf + 1];
         for (IndexEntry* e = first; e != last; ++e)
             if (e->key == key) e->key = removed_key;
+        // The boxes shrink to what is left, so that emptied ground stops drawing the search in.
         uint32_t node = index.leaf_count + leaf;
-        uint32_t smallest = smallest_key(first, last);
-        // Only the path up to the first node whose smallest key stays the same changes.
-        while (node >= 1 && index.nodes[node].min_key != smallest) {
-            index.nodes[node].min_key = smallest;
+        IndexNode shrunk = live_box(first, last);
+        while (node >= 1) {
+            IndexNode& box = index.nodes[node];
+            if (box.min_key == shrunk.min_key && box.xmin == shrunk.xmin && box.ymin == shrunk.ymin &&
+                box.xmax == shrunk.xmax && box.ymax == shrunk.ymax)
+                break;
+            box = shrunk;
             node /= 2;
-            if (node >= 1) smallest = std::min(index.nodes[2 * node].min_key, index.nodes[2 * node + 1].min_key);
+            if (node >= 1) shrunk = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
         }
     }
 }

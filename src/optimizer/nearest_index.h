@@ -39,7 +39,7 @@ struct IndexEntry {
     uint32_t key;
 };
 struct IndexNode {
-    int32_t xmin, ymin, xmax, ymax;  // bounding box of the subtree's entries as built
+    int32_t xmin, ymin, xmax, ymax;  // bounding box of the entries not yet removed
     uint32_t min_key;                // smallest key not yet removed
 };
 constexpr uint32_t removed_key = 0xFFFFFFFFu;

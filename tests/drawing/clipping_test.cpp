@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace drawing_test;
+
 using Calls = std::vector<std::string>;
 
 class Clipping : public ::testing::Test {

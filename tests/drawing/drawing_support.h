@@ -25,6 +25,8 @@
 #include "run/driver_table.h"
 #include "run/run_state.h"
 
+namespace drawing_test {
+
 inline void reset_drawing_state() {
     emission = EmissionState{};
     input_unit = 24.88;
@@ -213,3 +215,5 @@ inline void install_recording_driver() {
     recording = Recording{};
     output_driver_override = &recording_driver;
 }
+
+}  // namespace drawing_test

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace drawing_test;
+
 using Calls = std::vector<std::string>;
 
 class OutputPass : public ::testing::Test {

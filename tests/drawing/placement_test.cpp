@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace drawing_test;
+
 const char* const centred_question = "Output window intersects hardclip limits. Plot will be centered.";
 const char* const orientation_question = "Orientation changed to support defined scale factor";
 
@@ -57,11 +59,18 @@ TEST_F(Placement, AsInTheInputFileUsesTheHpglInputWindow) {
     drawing(1000, 1000, 9000, 9000);
     hpgl_input_window = HpglInputWindow{true, Point{2000, 3000}, Point{8000, 7000}};
     settings(window_as_input, 1.0, 0);
+    run_formats.input_format = format_hp75xx;
     ASSERT_EQ(place_drawing(), 1);
     EXPECT_EQ(window().xl, 2000);
     EXPECT_EQ(window().yb, 3000);
     EXPECT_EQ(window().xr, 8000);
     EXPECT_EQ(window().yt, 7000);
+
+    // A window left over from an earlier HP-GL run means nothing to another reader's drawing.
+    run_formats.input_format = format_cil5000;
+    ASSERT_EQ(place_drawing(), 1);
+    EXPECT_EQ(window().xl, 1000);
+    EXPECT_EQ(window().yt, 9000);
 }
 
 TEST_F(Placement, LargerDrawingIsCentredAtTheLargerScaleAfterBothQuestions) {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace drawing_test;
+
 std::string hex(const uint8_t* bytes, std::size_t size) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;

@@ -132,9 +132,9 @@ TEST(HpglLabelConversion, CharacterCommandsAreWrittenOnlyWhereTheyChange) {
         "DI;SL0.25;LBE\x03"
         "CS3;LBF\x03"
         "DF;LBG\x03";
-    std::vector<std::string> written = commands_from(convert(input, false), "PA0,0;");
+    std::vector<std::string> written = commands_from(convert(input, false), "LBA");
     const std::vector<std::string> expected = {
-        "PA0,0;", "LBA\x03;",
+        "LBA\x03;",
         "PA172,0;", "SI0.5000,0.7000;", "LBB\x03;",
         "PA473,0;", "LBC\x03;",
         "PA775,0;", "DI0.0000,1.0000;", "LBD\x03;",

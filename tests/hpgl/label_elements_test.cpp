@@ -139,15 +139,30 @@ TEST_F(HpglLabelElements, TextBlockHoldsTheAttributesThenTheCharacters) {
     EXPECT_EQ(segments, expected + "AB\r\nC" + expected);
 }
 
-TEST_F(HpglLabelElements, ExtentsTakeTheSlantedCellOfTheLabel) {
-    label_state.slant = 0.5;
-    emission.current_point = Point{100000, 50000};
-    ASSERT_EQ(label("ABCD\x03"), read_ok);
-    // Corners: the start, the top left leaning by 1875, the top right, the bottom right.
-    EXPECT_EQ(emission.extents.xmin, 100000);
-    EXPECT_EQ(emission.extents.ymin, 50000);
-    EXPECT_EQ(emission.extents.xmax, 100000 + 1875 + 17100);
-    EXPECT_EQ(emission.extents.ymax, 53750);
+TEST_F(HpglLabelElements, ExtentsTakeTheSlantedCellWithDescendersAccentsAndFurtherLines) {
+    struct Case {
+        double slant;
+        const char* text;
+        Extents expected;
+    };
+    // Four characters, L = 17100, H = 3750: the cell reaches H / 3 = 1250 under the baseline
+    // and above the capitals, and one line feed (7500) further down for every LF.
+    const Case cases[] = {
+        {0, "ABCD\x03", {100000, 48750, 117100, 55000}},
+        {0.5, "ABCD\x03", {100000 - 625, 48750, 117100 + 2500, 55000}},
+        {0, "AB\nCD\x03", {100000, 48750 - 7500, 117100 + 4275, 55000}},
+        {0, "\r\n\r\nA\x03", {100000, 48750 - 15000, 100000 + 5 * 4275, 55000}},
+    };
+    for (const Case& c : cases) {
+        emission.extents = Extents{};
+        label_state.slant = c.slant;
+        emission.current_point = Point{100000, 50000};
+        ASSERT_EQ(label(c.text), read_ok);
+        EXPECT_EQ(emission.extents.xmin, c.expected.xmin) << c.slant << " " << c.text;
+        EXPECT_EQ(emission.extents.ymin, c.expected.ymin) << c.slant << " " << c.text;
+        EXPECT_EQ(emission.extents.xmax, c.expected.xmax) << c.slant << " " << c.text;
+        EXPECT_EQ(emission.extents.ymax, c.expected.ymax) << c.slant << " " << c.text;
+    }
 }
 
 TEST_F(HpglLabelElements, LabelWithThePenDownEndsThePathWhereItsLastSegmentEnds) {

@@ -77,6 +77,7 @@ using Stroke = std::tuple<int, int32_t, int32_t, int32_t, int32_t, int32_t, int3
 std::vector<Stroke> strokes_of(int16_t pen, int32_t expected_count) {
     std::vector<Stroke> strokes;
     std::vector<WorkElement> elements = read_elements(pen);
+    std::string segment_file = read_file("SG" + std::to_string(pen) + ".$WF");
     EXPECT_EQ(static_cast<int32_t>(elements.size()), expected_count);
     for (const WorkElement& element : elements) {
         if (element.kind == element_point) {
@@ -89,7 +90,7 @@ std::vector<Stroke> strokes_of(int16_t pen, int32_t expected_count) {
             continue;
         }
         EXPECT_TRUE(element.kind == element_path || element.kind == element_reversed_path);
-        std::vector<SegmentRecord> records = read_segments(pen, element);
+        std::vector<SegmentRecord> records = segments_of(segment_file, element);
         EXPECT_EQ(records.size(), element.segment_count);
         Point at = element.start;
         for (const SegmentRecord& record : records) {

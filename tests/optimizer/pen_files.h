@@ -89,8 +89,8 @@ inline std::vector<WorkElement> read_elements(int16_t pen) {
     return elements;
 }
 
-inline std::vector<SegmentRecord> read_segments(int16_t pen, const WorkElement& element) {
-    std::string bytes = read_file("SG" + std::to_string(pen) + ".$WF");
+// The element's records out of the bytes of its segment file.
+inline std::vector<SegmentRecord> segments_of(const std::string& bytes, const WorkElement& element) {
     std::vector<SegmentRecord> records;
     for (uint16_t i = 0; i < element.segment_count; ++i) {
         std::size_t at = static_cast<std::size_t>(element.segment_offset) + i * segment_record_size;

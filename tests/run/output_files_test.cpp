@@ -56,6 +56,7 @@ protected:
         reporting = ReportingState{};
         program_state = ProgramState{};
         program_state.menu_mode = false;
+        program_state.activity = activity_plot_window_dialog;  // errors do not end the program
         output_files = OutputFilesState{};
         captured = std::tmpfile();
         line_streams.output = captured;

@@ -92,7 +92,7 @@ TEST_F(RunReport, HeaderIsFramedAndNamesTheRun) {
     close_file(report_stream);
 
     std::vector<std::string> lines = report_lines();
-    ASSERT_EQ(lines.size(), 14u);
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], "");
     std::string frame = "%" + std::string(76, '*');
@@ -100,8 +100,8 @@ TEST_F(RunReport, HeaderIsFramedAndNamesTheRun) {
     EXPECT_EQ(lines[2], frame);
     EXPECT_EQ(lines[3], blank);
     EXPECT_EQ(lines[5], blank);
-    EXPECT_EQ(lines[12], blank);
-    EXPECT_EQ(lines[13], frame);
+    EXPECT_EQ(lines[11], blank);
+    EXPECT_EQ(lines[12], frame);
     for (std::size_t i = 2; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].size(), 77u) << lines[i];
         EXPECT_EQ(lines[i].back(), '*') << lines[i];
@@ -124,16 +124,16 @@ TEST_F(RunReport, TwoRunsGiveTwoHeadersInOneFile) {
     close_file(report_stream);
 
     std::vector<std::string> lines = report_lines();
-    ASSERT_EQ(lines.size(), 28u);
+    ASSERT_EQ(lines.size(), 26u);
+    EXPECT_EQ(lines[13], "");
     EXPECT_EQ(lines[14], "");
-    EXPECT_EQ(lines[15], "");
-    EXPECT_EQ(lines[16], lines[2]);
+    EXPECT_EQ(lines[15], lines[2]);
     // One output file: the name stands unchanged.
     EXPECT_EQ(lines[10], "%     File Out  :    FIRST.HPN                        {HP 75xx              *");
     // A one-digit day is padded as the textual form pads it.
-    EXPECT_EQ(lines[21], "%     Date      :    Dec  1 1994                                            *");
-    EXPECT_EQ(lines[22], "%     Time      :    07:05:09                                               *");
-    EXPECT_EQ(lines[24], "%     File Out  :    SECOND.HPN                       {CIL-5000             *");
+    EXPECT_EQ(lines[20], "%     Date      :    Dec  1 1994                                            *");
+    EXPECT_EQ(lines[21], "%     Time      :    07:05:09                                               *");
+    EXPECT_EQ(lines[23], "%     File Out  :    SECOND.HPN                       {CIL-5000             *");
 }
 
 TEST_F(RunReport, FirstHeaderReplacesAnOldReport) {
@@ -150,7 +150,7 @@ TEST_F(RunReport, LongNamePushesItsLineRight) {
     ASSERT_EQ(write_report_header(), 1);
     close_file(report_stream);
     std::vector<std::string> lines = report_lines();
-    ASSERT_EQ(lines.size(), 14u);
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[9], "%     File In   :    " + input + " {HP 75xx              *");
     EXPECT_EQ(lines[9].size(), 77u + input.size() - 32);
 }
@@ -160,7 +160,7 @@ TEST_F(RunReport, PortOutputShowsTheDeviceName) {
     ASSERT_EQ(write_report_header(), 1);
     close_file(report_stream);
     std::vector<std::string> lines = report_lines();
-    ASSERT_EQ(lines.size(), 14u);
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[10], "%     File Out  :    COM2                             {HP 75xx              *");
 }
 
@@ -170,7 +170,7 @@ TEST_F(RunReport, HeaderIsWrittenInTheCurrentLanguage) {
     ASSERT_EQ(write_report_header(), 1);
     close_file(report_stream);
     std::vector<std::string> lines = report_lines();
-    ASSERT_EQ(lines.size(), 14u);
+    ASSERT_EQ(lines.size(), 13u);
     std::string program = message_text_in(108, language_russian);
     EXPECT_EQ(lines[6].substr(6, program.size()), program);
     std::string title = message_text_in(14, language_russian);

@@ -1,0 +1,3 @@
+#include "cil/reader.h"
+
+int read_cil_file() { return 0; }  // unfinished

@@ -1,0 +1,186 @@
+// Arc chords and line patterns for the plotters that only draw straight moves. Both walk
+// through the output format's own operations, so each writer decides what a piece is.
+#include "drawing/vectorizers.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "drawing/clipping.h"
+#include "drawing/output_pass.h"
+#include "files/file_services.h"
+#include "run/driver_table.h"
+
+PatternState pattern_state;
+
+namespace {
+
+// The decimal constants the angle code has always used; results depend on them.
+constexpr double half_turn = 3.1415926;
+constexpr double full_turn = 6.2831852;
+constexpr double nearly_full_turn = 6.283;
+constexpr double angle_tolerance = 0.0001;
+
+// A chord angle of 0 would divide the arc into infinitely many chords: the HP-GL default.
+constexpr uint8_t default_chord_angle = 5;
+
+constexpr int solid_list = 7;
+
+const FormatDriver& driver() { return output_pass_driver(); }
+
+double output_unit() { return clipping.output_unit > 0 ? clipping.output_unit : 1.0; }
+
+int put_pen_down_at(const Point& p) {
+    if (!driver().move_pen_down(p)) return 0;
+    emission.current_point = p;
+    emission.pen_state = pen_is_down;
+    return 1;
+}
+
+int lift_pen() {
+    if (!driver().pen_up()) return 0;
+    emission.pen_state = pen_is_up;
+    return 1;
+}
+
+// Steps on until a step with length left; the pen follows each step's state.
+int advance_pattern() {
+    PatternState& state = pattern_state;
+    for (int passed = 0; state.remaining <= 0; ++passed) {
+        // A list without any length would never move on: finish the line in the pen state
+        // it has (set_line_pattern does not let such a list through).
+        if (passed > 8) {
+            state.remaining = INT32_MAX;
+            return 1;
+        }
+        ++state.step;
+        if (state.list[state.step].pen_state == 0) state.step = 0;
+        const PatternStep& step = state.list[state.step];
+        state.remaining = step.length;
+        if (step.pen_state == pen_is_down && emission.pen_state != pen_is_down) {
+            if (!put_pen_down_at(clipping.device_pen_position)) return 0;
+        } else if (step.pen_state == pen_is_up && emission.pen_state == pen_is_down) {
+            if (!lift_pen()) return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+void set_pattern_lengths(int32_t pattern_length) {
+    for (auto& list : line_patterns)
+        for (PatternStep& step : list)
+            step.length = static_cast<int32_t>(static_cast<int64_t>(pattern_length) * step.percent / 100);
+}
+
+void set_line_pattern(int16_t line_type, uint16_t pattern_length, int32_t maximum_length) {
+    int type = std::abs(static_cast<int>(line_type));
+    int32_t length = pattern_length < maximum_length ? pattern_length : maximum_length;
+    if (type > 7 || static_cast<double>(length) < output_unit()) {
+        type = solid_list;
+        length = maximum_length;
+    }
+    set_pattern_lengths(length);
+    pattern_state.list = line_patterns[type];
+    pattern_state.step = 0;
+    pattern_state.remaining = pattern_state.list[0].length;
+}
+
+int align_pen_with_pattern() {
+    if (pattern_state.list == nullptr) return 1;
+    if (pattern_state.list[pattern_state.step].pen_state != pen_is_down) return 1;
+    if (emission.pen_state == pen_is_down) return 1;
+    return put_pen_down_at(clipping.device_pen_position);
+}
+
+int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
+    SegmentRecord chord = record;
+    chord.kind = segment_line;
+    const Point& centre = record.centre;
+    double a0 = segment_direction(centre, emission.current_point);
+    double a1 = segment_direction(centre, record.end);
+    double r = point_distance(centre, emission.current_point);
+    uint8_t chord_angle = record.chord_angle != 0 ? record.chord_angle : default_chord_angle;
+    double step = chord_angle * half_turn / 180.0;
+    bool clockwise = output_pass_state.segment_state == segment_clockwise;
+
+    if (clockwise) {
+        if (a0 < angle_tolerance) a0 = full_turn;
+        if (a1 > nearly_full_turn) a1 = 0;
+    } else {
+        if (a0 > nearly_full_turn) a0 = 0;
+        if (a1 < angle_tolerance) a1 = full_turn;
+    }
+    double sweep = a1 - a0;
+    if (!clockwise && sweep < 0) sweep += full_turn;
+    if (clockwise && sweep > 0) sweep = full_turn - sweep;
+    double s = std::fabs(sweep);
+    if (s < angle_tolerance) s = full_turn;  // end on start: a full circle
+
+    auto n = static_cast<int32_t>(s / step);
+    step = s / (n + 1);
+    if (clockwise) step = -step;
+
+    auto emit = [&](const Point& p) {
+        if (record.line_type == 0) {
+            // Line type 0 marks the vertices only.
+            if (emission.pen_state == pen_is_down && !lift_pen()) return 0;
+            return put_pen_down_at(p);
+        }
+        chord.end = p;
+        return draw_line(chord);
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        a0 += step;
+        Point p{truncate_to_int32(r * std::cos(a0) + centre.x),
+                truncate_to_int32(r * std::sin(a0) + centre.y)};
+        if (!emit(p)) return 0;
+    }
+    return emit(record.end);
+}
+
+int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
+    SegmentRecord piece_record = record;
+    piece_record.line_type = line_type_solid;  // the writer draws each piece plainly
+    Point& position = clipping.device_pen_position;
+    const double unit = output_unit();
+    if (pattern_state.list == nullptr) set_line_pattern(line_type_solid, 0, INT32_MAX);
+
+    int32_t nearest = INT32_MAX;
+    int without_progress = 0;
+    for (;;) {
+        int32_t distance = point_distance(position, record.end);
+        if (static_cast<double>(distance) < unit) break;
+        // Truncated pieces of a few micrometres can fail to move at all; never loop on them.
+        if (distance < nearest) {
+            nearest = distance;
+            without_progress = 0;
+        } else if (++without_progress > 64) {
+            if (emission.pen_state == pen_is_down) {
+                piece_record.end = record.end;
+                if (!draw_line(piece_record)) return 0;
+                emission.current_point = record.end;
+            }
+            position = record.end;
+            break;
+        }
+        double angle = segment_direction(position, record.end);
+        int32_t piece = distance < pattern_state.remaining ? distance : pattern_state.remaining;
+        pattern_state.remaining -= piece;
+        Point p;
+        if (piece == distance) {
+            p = record.end;  // the last piece lands on the line's end, not a truncation short
+        } else {
+            p = Point{truncate_to_int32(piece * std::cos(angle) + position.x),
+                      truncate_to_int32(piece * std::sin(angle) + position.y)};
+        }
+        if (emission.pen_state == pen_is_down) {
+            piece_record.end = p;
+            if (!draw_line(piece_record)) return 0;
+            emission.current_point = p;
+        }
+        position = p;
+        if (!advance_pattern()) return 0;
+    }
+    return 1;
+}
