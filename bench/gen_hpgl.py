@@ -111,7 +111,7 @@ def main():
                 w.put("SP%d;" % pen)
             choice = rng.random()
             if choice < 0.2:
-                polyline(w, rng, rng.randint(10, 200))
+                polyline(w, rng, rng.randint(5, 40))
             elif choice < 0.8:
                 stroke(w, rng)
             else:

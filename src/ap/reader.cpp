@@ -57,26 +57,21 @@ int unsupported(const char* format, unsigned value) {
 }
 
 int select_pen(uint8_t code) {
-    uint8_t pen_state = emission.pen_state;
+    bool was_down = emission.pen_state == pen_is_down;
     if (!end_element()) return 0;
     if (!run_formats.input_separate) select_input_pen(static_cast<int16_t>(code - ap_select_pen));
-    emission.pen_state = pen_state;
-    if (pen_state == pen_is_down) {
-        emission.pen_state = pen_is_up;  // the element ended above; open a new one
-        return begin_element();
-    }
-    return 1;
+    // The pen stays down across the change: the new pen's element starts here.
+    return was_down ? begin_element() : 1;
 }
 
 int check_block_end(int32_t block_size) {
-    int result = 1;
     if (ap_reader.block_byte_count > block_size) {
         char text[16];
         std::snprintf(text, sizeof text, "%i", static_cast<int>(block_size));
         report_at_position(message_text(subject_block_size), text, report_warning);
     }
     ap_reader.block_byte_count = 0;
-    return result;
+    return 1;
 }
 
 // 1 next word, 0 stop, 2 end of job.

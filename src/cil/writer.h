@@ -4,6 +4,14 @@
 
 #include "drawing/work_files.h"
 
+// Lives from begin_output to end_output; the last written position in output units is
+// plotter_position.
+struct CilWriterState {
+    double output_unit = 100.0;             // micrometres per CIL-5000 unit
+    int32_t solid_pattern_length = 3276600;  // micrometres: the pattern length of solid lines
+};
+extern CilWriterState cil_writer;
+
 int cil_begin_output();
 int cil_begin_pen(int16_t pen);
 int cil_write_label();
@@ -12,3 +20,10 @@ int cil_move_pen_down(const Point& point);
 int cil_pen_up();
 int cil_draw_segment(const SegmentRecord& record);
 int cil_end_output();
+
+// "X,Y;" of a placed point, absolute or as the step from the last written position.
+int cil_write_coordinates(const Point& point);
+// "DA"/"DR" to a placed point.
+int cil_draw_to(const Point& point);
+// Speed and acceleration classes of the VA statement: 0, or 1 to 3.
+int cil_speed_class(int value);

@@ -34,10 +34,22 @@ int64_t gap(int32_t q, int32_t lo, int32_t hi) {
     return 0;
 }
 
-// Squared distance from the point to the node's box, or -1 when no entry of the node can beat
+// Whether points at this squared distance or more, with keys from min_key up, can still beat
 // the best. point_distance truncates a square root computed in double precision: a true
 // distance of best + 2 or more always gives more than best, and best + 1 or more gives at
 // least best (so only a smaller key could still win the tie). The margins cover the rounding.
+bool can_beat(int64_t squared, uint32_t min_key, const Best& best) {
+    int64_t beyond = best.distance + 2;
+    if (squared >= beyond * beyond) return false;
+    if (static_cast<int64_t>(min_key) > best.key) {
+        int64_t tie = best.distance + 1;
+        if (best.distance == 0 || squared >= tie * tie) return false;
+    }
+    return true;
+}
+
+// Squared distance from the point to the node's box, or -1 when no entry of the node can beat
+// the best.
 int64_t reach(const IndexNode& node, const Point& q, const Best& best) {
     if (node.min_key == removed_key) return -1;
     int64_t dx = gap(q.x, node.xmin, node.xmax);
@@ -45,34 +57,31 @@ int64_t reach(const IndexNode& node, const Point& q, const Best& best) {
     int64_t beyond = best.distance + 2;
     if (dx >= beyond || dy >= beyond) return -1;
     int64_t squared = dx * dx + dy * dy;
-    if (squared >= beyond * beyond) return -1;
-    if (static_cast<int64_t>(node.min_key) > best.key) {
-        int64_t tie = best.distance + 1;
-        if (best.distance == 0 || squared >= tie * tie) return -1;
-    }
-    return squared;
+    return can_beat(squared, node.min_key, best) ? squared : -1;
 }
 
-void scan_leaf(const NearestIndex& index, uint32_t leaf, const Point& q, Best& best) {
-    const IndexEntry* entry = index.entries + index.leaf_first[leaf];
-    const IndexEntry* last = index.entries + index.leaf_first[leaf + 1];
+uint32_t leaf_begin(const NearestIndex& index, uint32_t leaf) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(leaf) * index.entry_count) >> index.leaf_shift);
+}
+
+void scan_leaf(const NearestIndex& index, uint32_t leaf, const Point& q, Best& best, uint32_t& best_leaf) {
+    const IndexEntry* entry = index.entries + leaf_begin(index, leaf);
+    const IndexEntry* last = index.entries + leaf_begin(index, leaf + 1);
     for (; entry != last; ++entry) {
         if (entry->key == removed_key) continue;
         // The distance is never below |dx| or |dy|, so these cannot win.
-        if (magnitude(static_cast<int64_t>(q.x) - entry->x) > best.distance) continue;
-        if (magnitude(static_cast<int64_t>(q.y) - entry->y) > best.distance) continue;
+        int64_t dx = magnitude(static_cast<int64_t>(q.x) - entry->x);
+        int64_t dy = magnitude(static_cast<int64_t>(q.y) - entry->y);
+        if (dx > best.distance || dy > best.distance) continue;
+        // Nor can these, by the same margins as for the boxes; the rest is measured exactly.
+        if (!can_beat(dx * dx + dy * dy, entry->key, best)) continue;
         int64_t d = point_distance(q, Point{entry->x, entry->y});
         if (d < best.distance || (d == best.distance && static_cast<int64_t>(entry->key) < best.key)) {
             best.distance = d;
             best.key = entry->key;
+            best_leaf = leaf;
         }
     }
-}
-
-uint32_t smallest_key(const IndexEntry* first, const IndexEntry* last) {
-    uint32_t smallest = removed_key;
-    for (; first != last; ++first) smallest = std::min(smallest, first->key);
-    return smallest;
 }
 
 IndexNode empty_box() { return IndexNode{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, removed_key}; }
@@ -95,41 +104,69 @@ IndexNode merged_box(const IndexNode& a, const IndexNode& b) {
                      std::max(a.ymax, b.ymax), std::min(a.min_key, b.min_key)};
 }
 
-void build_node(NearestIndex& index, uint32_t node, uint32_t lo, uint32_t hi) {
-    IndexNode& box = index.nodes[node];
-    box = empty_box();
-    for (uint32_t i = lo; i < hi; ++i) {
-        const IndexEntry& e = index.entries[i];
-        box.xmin = std::min(box.xmin, e.x);
-        box.ymin = std::min(box.ymin, e.y);
-        box.xmax = std::max(box.xmax, e.x);
-        box.ymax = std::max(box.ymax, e.y);
+bool same_box(const IndexNode& a, const IndexNode& b) {
+    return a.min_key == b.min_key && a.xmin == b.xmin && a.ymin == b.ymin && a.xmax == b.xmax && a.ymax == b.ymax;
+}
+
+// Takes the key out of its leaf; the boxes shrink to what is left, up to the first that stays.
+// Returns the leaf of the entry's partner.
+uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key) {
+    IndexEntry* first = index.entries + leaf_begin(index, leaf);
+    IndexEntry* last = index.entries + leaf_begin(index, leaf + 1);
+    uint32_t partner_leaf = removed_key;
+    for (IndexEntry* e = first; e != last; ++e) {
+        if (e->key != key) continue;
+        e->key = removed_key;
+        partner_leaf = e->partner_leaf;
     }
-    if (node >= index.leaf_count) {
-        uint32_t leaf = node - index.leaf_count;
-        index.leaf_first[leaf] = lo;
-        for (uint32_t i = lo; i < hi; ++i) index.leaf_of_key[index.entries[i].key] = leaf;
-        box.min_key = smallest_key(index.entries + lo, index.entries + hi);
-        return;
+    uint32_t node = index.leaf_count + leaf;
+    IndexNode shrunk = live_box(first, last);
+    while (node >= 1 && !same_box(index.nodes[node], shrunk)) {
+        index.nodes[node] = shrunk;
+        node /= 2;
+        if (node >= 1) shrunk = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
     }
-    uint32_t mid = lo + (hi - lo) / 2;
-    if (hi - lo > 1) {
-        bool along_x = static_cast<int64_t>(box.xmax) - box.xmin >= static_cast<int64_t>(box.ymax) - box.ymin;
-        // Equal coordinates are ordered by key, so the earliest elements lie leftmost.
-        auto by_x = [](const IndexEntry& a, const IndexEntry& b) { return a.x != b.x ? a.x < b.x : a.key < b.key; };
-        auto by_y = [](const IndexEntry& a, const IndexEntry& b) { return a.y != b.y ? a.y < b.y : a.key < b.key; };
-        if (along_x)
-            std::nth_element(index.entries + lo, index.entries + mid, index.entries + hi, by_x);
-        else
-            std::nth_element(index.entries + lo, index.entries + mid, index.entries + hi, by_y);
+    return partner_leaf;
+}
+
+// Position along a Hilbert curve through a 65536 x 65536 grid.
+uint32_t hilbert_position(uint32_t x, uint32_t y) {
+    uint32_t position = 0;
+    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        uint32_t rx = (x & s) ? 1 : 0;
+        uint32_t ry = (y & s) ? 1 : 0;
+        position += s * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = 0xFFFFu - x;
+                y = 0xFFFFu - y;
+            }
+            std::swap(x, y);
+        }
     }
-    build_node(index, 2 * node, lo, mid);
-    build_node(index, 2 * node + 1, mid, hi);
-    box.min_key = std::min(index.nodes[2 * node].min_key, index.nodes[2 * node + 1].min_key);
+    return position;
+}
+
+struct SortItem {
+    uint32_t position;
+    uint32_t key;
+    int32_t x;
+    int32_t y;
+};
+
+// Stable: equal positions keep the order of their keys.
+void sort_by_position(SortItem* items, SortItem* spare, uint32_t count) {
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        uint32_t starts[257] = {};
+        for (uint32_t i = 0; i < count; ++i) ++starts[((items[i].position >> shift) & 0xFF) + 1];
+        for (uint32_t b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+        for (uint32_t i = 0; i < count; ++i) spare[starts[(items[i].position >> shift) & 0xFF]++] = items[i];
+        std::swap(items, spare);
+    }
+    // Four passes: the sorted items are back in the first array.
 }
 
 constexpr uint32_t leaf_size = 8;
-
 }  // namespace
 
 uint8_t element_kind_at(const uint8_t* elements, int32_t element) { return element_bytes(elements, element)[22]; }
@@ -180,54 +217,101 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
                         uint16_t segment_capacity) {
     release_nearest_index(index);
     uint32_t entry_count = 0;
+    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
+    auto extend = [&](const Point& p) {
+        xmin = std::min(xmin, p.x);
+        ymin = std::min(ymin, p.y);
+        xmax = std::max(xmax, p.x);
+        ymax = std::max(ymax, p.y);
+    };
     for (int32_t i = 0; i < count; ++i) {
         if (element_kind_at(elements, i) == element_none) continue;
-        entry_count += element_end_takes_part(elements, i, segment_capacity) ? 2 : 1;
+        extend(element_start_at(elements, i));
+        entry_count += 1;
+        if (element_end_takes_part(elements, i, segment_capacity)) {
+            extend(element_end_at(elements, i));
+            entry_count += 1;
+        }
     }
     uint32_t leaf_count = 1;
-    while (static_cast<uint64_t>(leaf_count) * leaf_size < entry_count) leaf_count *= 2;
+    uint32_t leaf_shift = 0;
+    while (static_cast<uint64_t>(leaf_count) * leaf_size < entry_count) {
+        leaf_count *= 2;
+        leaf_shift += 1;
+    }
 
     std::size_t keys = static_cast<std::size_t>(count > 0 ? count : 0) * 2;
-    index.entries = static_cast<IndexEntry*>(std::malloc(std::max<std::size_t>(entry_count, 1) * sizeof(IndexEntry)));
+    std::size_t items = std::max<std::size_t>(entry_count, 1);
+    index.entries = static_cast<IndexEntry*>(std::malloc(items * sizeof(IndexEntry)));
     index.nodes = static_cast<IndexNode*>(std::malloc(2 * static_cast<std::size_t>(leaf_count) * sizeof(IndexNode)));
-    index.leaf_first = static_cast<uint32_t*>(std::malloc((leaf_count + 1) * sizeof(uint32_t)));
-    index.leaf_of_key = static_cast<uint32_t*>(std::malloc(std::max<std::size_t>(keys, 1) * sizeof(uint32_t)));
-    if (!index.entries || !index.nodes || !index.leaf_first || !index.leaf_of_key) {
+    auto* sorted = static_cast<SortItem*>(std::malloc(items * sizeof(SortItem)));
+    auto* spare = static_cast<SortItem*>(std::malloc(items * sizeof(SortItem)));
+    auto* leaf_of_key = static_cast<uint32_t*>(std::malloc(std::max<std::size_t>(keys, 1) * sizeof(uint32_t)));
+    if (!index.entries || !index.nodes || !sorted || !spare || !leaf_of_key) {
+        std::free(sorted);
+        std::free(spare);
+        std::free(leaf_of_key);
         release_nearest_index(index);
         return 0;
     }
     index.entry_count = entry_count;
     index.leaf_count = leaf_count;
+    index.leaf_shift = leaf_shift;
 
+    // The drawing's square, scaled onto the curve's grid.
+    int64_t span = std::max<int64_t>({static_cast<int64_t>(xmax) - xmin, static_cast<int64_t>(ymax) - ymin, 1});
+    auto grid = [&](int32_t value, int32_t low) {
+        return static_cast<uint32_t>((static_cast<int64_t>(value) - low) * 0xFFFF / span);
+    };
     uint32_t next = 0;
     for (int32_t i = 0; i < count; ++i) {
         uint32_t key = 2 * static_cast<uint32_t>(i);
-        index.leaf_of_key[key] = index.leaf_of_key[key + 1] = removed_key;
+        leaf_of_key[key] = leaf_of_key[key + 1] = removed_key;
         if (element_kind_at(elements, i) == element_none) continue;
         Point start = element_start_at(elements, i);
-        index.entries[next++] = IndexEntry{start.x, start.y, key};
+        sorted[next++] = SortItem{hilbert_position(grid(start.x, xmin), grid(start.y, ymin)), key, start.x, start.y};
         if (element_end_takes_part(elements, i, segment_capacity)) {
             Point end = element_end_at(elements, i);
-            index.entries[next++] = IndexEntry{end.x, end.y, key + 1};
+            sorted[next++] = SortItem{hilbert_position(grid(end.x, xmin), grid(end.y, ymin)), key + 1, end.x, end.y};
         }
     }
-    build_node(index, 1, 0, entry_count);
-    index.leaf_first[leaf_count] = entry_count;
+    sort_by_position(sorted, spare, entry_count);
+    std::free(spare);
+
+    for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
+        for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i) leaf_of_key[sorted[i].key] = leaf;
+    for (uint32_t i = 0; i < entry_count; ++i)
+        index.entries[i] = IndexEntry{sorted[i].x, sorted[i].y, sorted[i].key, leaf_of_key[sorted[i].key ^ 1]};
+    std::free(sorted);
+    std::free(leaf_of_key);
+
+    for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
+        index.nodes[leaf_count + leaf] =
+            live_box(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
+    for (uint32_t node = leaf_count - 1; node >= 1; --node)
+        index.nodes[node] = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
     return 1;
 }
 
 NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
     Best best;
-    if (index.leaf_count == 0) return NearestChoice{};
-    // Depth first, the nearer child first; at most one waiting sibling per level.
-    uint32_t stack[80];
+    uint32_t best_leaf = removed_key;
+    if (!index.nodes) return NearestChoice{};
+    // Depth first, the nearer child first; at most one waiting sibling per level. Each waiting
+    // node keeps the squared distance to its box, checked again when its turn comes.
+    struct Waiting {
+        uint32_t node;
+        int64_t squared;
+    } stack[80];
     int top = 0;
-    stack[top++] = 1;
+    int64_t root = reach(index.nodes[1], current, best);
+    if (root >= 0) stack[top++] = Waiting{1, root};
     while (top > 0) {
-        uint32_t node = stack[--top];
-        if (reach(index.nodes[node], current, best) < 0) continue;
+        Waiting waiting = stack[--top];
+        if (!can_beat(waiting.squared, index.nodes[waiting.node].min_key, best)) continue;
+        uint32_t node = waiting.node;
         if (node >= index.leaf_count) {
-            scan_leaf(index, node - index.leaf_count, current, best);
+            scan_leaf(index, node - index.leaf_count, current, best, best_leaf);
             continue;
         }
         uint32_t left = 2 * node;
@@ -243,44 +327,26 @@ NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
             left_first = index.nodes[left].min_key <= index.nodes[right].min_key;
         uint32_t first = left_first ? left : right;
         uint32_t second = left_first ? right : left;
-        if ((left_first ? right_reach : left_reach) >= 0) stack[top++] = second;
-        if ((left_first ? left_reach : right_reach) >= 0) stack[top++] = first;
+        int64_t first_reach = left_first ? left_reach : right_reach;
+        int64_t second_reach = left_first ? right_reach : left_reach;
+        if (second_reach >= 0) stack[top++] = Waiting{second, second_reach};
+        if (first_reach >= 0) stack[top++] = Waiting{first, first_reach};
     }
     if (best.key < 0) return NearestChoice{};
     uint32_t key = static_cast<uint32_t>(best.key);
     return NearestChoice{static_cast<int32_t>(key / 2), static_cast<int32_t>(best.distance),
-                         static_cast<uint8_t>(key % 2 + 1)};
+                         static_cast<uint8_t>(key % 2 + 1), best_leaf};
 }
 
-void remove_from_index(NearestIndex& index, int32_t element) {
-    for (uint32_t side = 0; side < 2; ++side) {
-        uint32_t key = 2 * static_cast<uint32_t>(element) + side;
-        uint32_t leaf = index.leaf_of_key[key];
-        if (leaf == removed_key) continue;
-        index.leaf_of_key[key] = removed_key;
-        IndexEntry* first = index.entries + index.leaf_first[leaf];
-        IndexEntry* last = index.entries + index.leaf_first[leaf + 1];
-        for (IndexEntry* e = first; e != last; ++e)
-            if (e->key == key) e->key = removed_key;
-        // The boxes shrink to what is left, so that emptied ground stops drawing the search in.
-        uint32_t node = index.leaf_count + leaf;
-        IndexNode shrunk = live_box(first, last);
-        while (node >= 1) {
-            IndexNode& box = index.nodes[node];
-            if (box.min_key == shrunk.min_key && box.xmin == shrunk.xmin && box.ymin == shrunk.ymin &&
-                box.xmax == shrunk.xmax && box.ymax == shrunk.ymax)
-                break;
-            box = shrunk;
-            node /= 2;
-            if (node >= 1) shrunk = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
-        }
-    }
+void remove_from_index(NearestIndex& index, const NearestChoice& choice) {
+    if (choice.element < 0 || choice.leaf == removed_key) return;
+    uint32_t key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
+    uint32_t partner_leaf = remove_entry(index, choice.leaf, key);
+    if (partner_leaf != removed_key) remove_entry(index, partner_leaf, key ^ 1);
 }
 
 void release_nearest_index(NearestIndex& index) {
     std::free(index.entries);
     std::free(index.nodes);
-    std::free(index.leaf_first);
-    std::free(index.leaf_of_key);
     index = NearestIndex{};
 }

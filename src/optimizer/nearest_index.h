@@ -11,11 +11,13 @@
 #include "files/point.h"
 
 constexpr int32_t nearest_limit = 99999999;
+constexpr uint32_t removed_key = 0xFFFFFFFFu;
 
 struct NearestChoice {
     int32_t element = -1;           // index in the element array, -1 when nothing was chosen
     int32_t distance = nearest_limit;
     uint8_t direction = 0;          // 1 reached at its start (forwards), 2 at its end (backwards)
+    uint32_t leaf = removed_key;    // where the index found it
 };
 
 // Fields of a 23-byte work element in the element array, read in place.
@@ -29,34 +31,35 @@ bool element_end_takes_part(const uint8_t* elements, int32_t element, uint16_t s
 NearestChoice scan_nearest(const uint8_t* elements, int32_t count, const Point& current,
                            uint16_t segment_capacity);
 
-// A k-d tree over the starts and the ends that take part. Each entry carries the key
+// A tree of bounding boxes over the starts and the ends that take part. The leaves hold about
+// eight entries each, in the order of a Hilbert curve over the drawing, so that a leaf and its
+// neighbours in memory are neighbours on the paper. Each entry carries the key
 // 2 * element + side (side 0 start, 1 end), so that comparing keys is the scan's tie order;
-// every node keeps the smallest key still in its subtree (none: removed_key), which skips
-// emptied subtrees and subtrees that can only lose a tie.
+// every node keeps the smallest key and the bounding box of what is left in its subtree, which
+// skips emptied ground and subtrees that can only lose a tie.
 struct IndexEntry {
     int32_t x;
     int32_t y;
-    uint32_t key;
+    uint32_t key;           // removed_key once taken
+    uint32_t partner_leaf;  // leaf of the other point of the same element, removed_key if none
 };
 struct IndexNode {
     int32_t xmin, ymin, xmax, ymax;  // bounding box of the entries not yet removed
     uint32_t min_key;                // smallest key not yet removed
 };
-constexpr uint32_t removed_key = 0xFFFFFFFFu;
 
 struct NearestIndex {
     IndexEntry* entries = nullptr;  // grouped by leaf, leaves in tree order
     uint32_t entry_count = 0;
     IndexNode* nodes = nullptr;     // heap order: root 1, children 2k and 2k + 1
-    uint32_t* leaf_first = nullptr; // leaf j holds entries leaf_first[j] .. leaf_first[j + 1] - 1
-    uint32_t leaf_count = 0;        // a power of two; leaf j is node leaf_count + j
-    uint32_t* leaf_of_key = nullptr;  // per key, the leaf holding it (removed_key: not entered)
+    uint32_t leaf_count = 1;        // a power of two; leaf j is node leaf_count + j
+    uint32_t leaf_shift = 0;        // leaf j holds entries j * entry_count >> leaf_shift onwards
 };
 
 // Enters every element whose kind is not 0. Returns 0 when memory runs out (nothing reported).
 int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t count,
                         uint16_t segment_capacity);
 NearestChoice find_nearest(const NearestIndex& index, const Point& current);
-// Takes both points of the element out of the search.
-void remove_from_index(NearestIndex& index, int32_t element);
+// Takes both points of the chosen element out of the search.
+void remove_from_index(NearestIndex& index, const NearestChoice& choice);
 void release_nearest_index(NearestIndex& index);

@@ -67,6 +67,51 @@ void reset_path() {
     state.loaded_segments = 0;
     state.path_changed = false;
     state.path_loaded = false;
+    state.pending_direction = 0;
+}
+
+// 64 KB of rewritten records wait before they go to the file; nothing reads them back while
+// the pen is optimized, since the elements still to be placed refer to their stored records.
+constexpr uint32_t appended_capacity = 3120;
+
+int write_appended_records() {
+    OptimizerState& state = optimizer_state;
+    uint32_t count = state.appended_count;
+    if (count == 0) return 1;
+    state.appended_count = 0;
+    return seek_file(segment_stream, 0, seek_end) &&
+           write_block(state.appended_records.block, segment_record_size, count, segment_stream);
+}
+
+int append_records(const uint8_t* records, uint32_t count) {
+    OptimizerState& state = optimizer_state;
+    if (state.appended_count + count > appended_capacity) {
+        if (!write_appended_records()) return 0;
+        if (count > appended_capacity)
+            return seek_file(segment_stream, 0, seek_end) &&
+                   write_block(records, segment_record_size, count, segment_stream);
+    }
+    std::memcpy(static_cast<uint8_t*>(state.appended_records.block) +
+                    static_cast<std::size_t>(state.appended_count) * segment_record_size,
+                records, static_cast<std::size_t>(count) * segment_record_size);
+    state.appended_count += count;
+    return 1;
+}
+
+int ensure_path_loaded() {
+    OptimizerState& state = optimizer_state;
+    uint8_t direction = state.pending_direction;
+    if (direction == 0) return 1;
+    state.pending_direction = 0;
+    if (!load_path_segments(state.path_source, direction)) return 0;
+    state.path_loaded = true;
+    return 1;
+}
+
+void release_slow_buffers() {
+    free_block(segment_buffer);
+    free_block(optimizer_state.appended_records);
+    optimizer_state.appended_count = 0;
 }
 
 NearestChoice search(const NearestIndex& index, const uint8_t* elements, int32_t count) {
@@ -98,7 +143,12 @@ int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written,
                 uint64_t& after) {
     written = 0;
     int32_t limit = chunk_limit_for(mode);
-    if (mode == optimization_slow && !open_pen_segment_file(pen, "rb+")) return 0;
+    if (mode == optimization_slow) {
+        if (!open_pen_segment_file(pen, "rb+")) return 0;
+        // Records are read at scattered places, a few at a time: a stream buffer would be
+        // refilled in full for each of them.
+        std::setvbuf(segment_stream.stream, nullptr, _IONBF, 0);
+    }
     // The array needs no more room than the pen has elements; the chunks stay as the limit says.
     uint8_t* elements = nullptr;
     if (limit > 0)
@@ -115,7 +165,7 @@ int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written,
         remaining -= n;
         ok = check_progress();
         if (!ok) break;
-        free_block(segment_buffer);
+        release_slow_buffers();
         ok = filerdwr_huge(0, elements, element_record_size, static_cast<uint32_t>(n), element_stream);
         if (!ok) break;
         before += stored_order_travel(elements, n);
@@ -124,12 +174,14 @@ int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written,
             ok = order_nearest(elements, n, after);
         } else {
             std::size_t records = std::max<std::size_t>(run_counts.segment_capacity, 1);
-            ok = alloc_block(segment_buffer, records * segment_record_size) && order_and_join(elements, n, after);
+            ok = alloc_block(segment_buffer, records * segment_record_size) &&
+                 alloc_block(optimizer_state.appended_records, appended_capacity * segment_record_size) &&
+                 order_and_join(elements, n, after);
         }
         if (ok) written += n;
     }
     std::free(elements);
-    free_block(segment_buffer);
+    release_slow_buffers();
     if (!ok) return 0;
     if (!close_file(reorder_stream) || !close_file(element_stream)) return 0;
     // The records appended to the segment file must be on disk before the output reads them.
@@ -236,6 +288,9 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
     OptimizerState& state = optimizer_state;
     uint16_t capacity = run_counts.segment_capacity;
     reset_path();
+    state.appended_count = 0;
+    if (!seek_file(segment_stream, 0, seek_end)) return 0;
+    state.segment_file_end = stream_position(segment_stream);
     NearestIndex index;
     if (!build_index_or_report(index, elements, count)) return 0;
     int32_t places = count;
@@ -251,6 +306,7 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
         bool join = choice.distance == 0 && state.path.kind == element_path && chosen.kind == element_path &&
                     joined_segments <= capacity;
         if (join) {
+            if (!ensure_path_loaded()) return search_failed(index);
             count -= 1;
             optimizer_totals.joined_elements += 1;
             state.path_changed = true;
@@ -265,8 +321,8 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
             // A path longer than the segment buffer is written as it is and takes no join; only
             // its start can have been chosen, so it stays forwards.
             if (chosen.kind == element_path && chosen.segment_count <= capacity) {
-                if (!load_path_segments(state.path, choice.direction)) return search_failed(index);
-                state.path_loaded = true;
+                state.path_source = chosen;
+                state.pending_direction = choice.direction;
                 if (choice.direction == 2) {
                     state.path_changed = true;
                     std::swap(state.path.start, state.path.end);
@@ -277,7 +333,7 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
         take(index, elements, choice.element);
     }
     release_nearest_index(index);
-    return flush_path();
+    return flush_path() && write_appended_records();
 }
 
 int load_path_segments(const WorkElement& element, int direction) {
@@ -316,6 +372,11 @@ int flush_path() {
     OptimizerState& state = optimizer_state;
     WorkElement& path = state.path;
     if (path.kind == element_none) return 1;
+    // A single record placed forwards can neither be dropped nor has it changed: it stays where
+    // it is, unread.
+    if (path.kind == element_path && state.pending_direction != 0 && (state.path_changed || path.segment_count > 1) &&
+        !ensure_path_loaded())
+        return 0;
     if (path.kind == element_path && state.path_loaded) {
         // Straight segments continuing in exactly the same direction, with the same line type and
         // pattern, become one: the kept record takes the later end, the other is marked dropped.
@@ -350,16 +411,15 @@ int flush_path() {
             }
         }
         if (dropped > 0 || state.path_changed) {
-            if (!seek_file(segment_stream, 0, seek_end)) return 0;
-            path.segment_offset = static_cast<int32_t>(stream_position(segment_stream));
             uint32_t kept_count = 0;
             for (uint32_t i = 0; i < state.loaded_segments; ++i) {
                 if (segment_slot(i)[0] == segment_dropped) continue;
                 if (kept_count != i) std::memcpy(segment_slot(kept_count), segment_slot(i), segment_record_size);
                 ++kept_count;
             }
-            if (kept_count > 0 && !write_block(segment_slot(0), segment_record_size, kept_count, segment_stream))
-                return 0;
+            path.segment_offset = static_cast<int32_t>(state.segment_file_end);
+            state.segment_file_end += static_cast<int64_t>(kept_count) * segment_record_size;
+            if (!append_records(segment_slot(0), kept_count)) return 0;
             state.path_changed = false;
         }
     }

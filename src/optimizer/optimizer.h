@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "drawing/work_files.h"
+#include "files/file_services.h"
 
 // Pen-up travel sums are kept in 64 bits: 32-bit sums wrap on large drawings, and the choice
 // between the stored and the new order, and the percentages, would then be wrong.
@@ -20,7 +21,15 @@ struct OptimizerState {
     WorkElement path;               // kind 0 when there is none yet
     uint16_t loaded_segments = 0;   // its segment records held in the segment buffer
     bool path_changed = false;      // its records differ from those in the segment file
-    bool path_loaded = false;       // false for a path longer than the segment buffer
+    bool path_loaded = false;       // its records are in the segment buffer
+    // A placed path's records are read only when a join, the collinear pass or a reversal needs
+    // them: until then they wait in the file, to be loaded from this element, this way round.
+    WorkElement path_source;
+    uint8_t pending_direction = 0;  // 0 nothing waits, 1 forwards, 2 reversed
+    // Rewritten records go to the segment file's end in batches.
+    BlockSlot appended_records;
+    uint32_t appended_count = 0;
+    int64_t segment_file_end = 0;   // where the next rewritten record goes
     bool linear_scan = false;       // search by the plain scan instead of the index (comparisons)
 };
 extern OptimizerState optimizer_state;

@@ -1,11 +1,11 @@
 #include "platform/console.h"
 
-#include "platform/line_io.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform/line_io.h"
 
 namespace {
 

@@ -1,5 +1,10 @@
 #include "run/driver_table.h"
 
+#include "ap/reader.h"
+#include "ap/writer.h"
+#include "cil/reader.h"
+#include "cil/writer.h"
+#include "hpgl/labels.h"
 #include "hpgl/reader.h"
 #include "hpgl/writer.h"
 #include "run/run_state.h"
@@ -27,16 +32,16 @@ const FormatDriver format_drivers[7] = {
     {read_hpgl_file, hpgl_begin_output, hpgl_begin_pen, hpgl_write_label, hpgl_write_point,
      hpgl_move_pen_down, hpgl_pen_up, hpgl_draw_segment, hpgl_end_output},
     // 3 AP-7252A
-    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
-     no_pen_up, no_draw_segment, no_end_output},
+    {read_ap_file, ap_begin_output, ap_begin_pen, vectorize_label, ap_write_point, ap_move_pen_down,
+     ap_pen_up, ap_draw_segment, ap_end_output},
     // 4 AP-7251
-    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
-     no_pen_up, no_draw_segment, no_end_output},
+    {read_ap_file, ap_begin_output, ap_begin_pen, vectorize_label, ap_write_point, ap_move_pen_down,
+     ap_pen_up, ap_draw_segment, ap_end_output},
     // 5 CIL-5000
-    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
-     no_pen_up, no_draw_segment, no_end_output},
+    {read_cil_file, cil_begin_output, cil_begin_pen, cil_write_label, cil_write_point,
+     cil_move_pen_down, cil_pen_up, cil_draw_segment, cil_end_output},
     // 6 DMP-51: read only; every output operation does nothing
-    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
+    {read_cil_file, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
      no_pen_up, no_draw_segment, no_end_output},
 };
 

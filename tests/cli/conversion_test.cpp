@@ -95,4 +95,18 @@ TEST(CliConversion, PenFileZeroIsPassedOver) {
     EXPECT_FALSE(contains(with_zero.out, "PART.P00...")) << with_zero.out;
 }
 
+TEST(CliConversion, WindowOptionPlacesTheDrawing) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", square);
+    ASSERT_EQ(run_dravinox({"SQUARE.HP", "PLAIN"}).status, 0);
+    // A first corner of -100000 stands for no -W: equal formats keep the input's placement.
+    RunResult unset = run_dravinox({"SQUARE.HP", "UNSET", "-W", "C", "-100000", "0", "10", "10"});
+    ASSERT_EQ(unset.status, 0) << unset.out;
+    RunResult centred = run_dravinox({"SQUARE.HP", "CENTRED", "-W", "C", "30", "10", "400", "280"});
+    ASSERT_EQ(centred.status, 0) << centred.out;
+    EXPECT_EQ(read_file("UNSET.HPN"), read_file("PLAIN.HPN"));
+    EXPECT_NE(read_file("CENTRED.HPN"), read_file("PLAIN.HPN"));
+}
+
 }  // namespace

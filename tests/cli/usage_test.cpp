@@ -182,3 +182,30 @@ TEST(CliStartUp, WindowOutsideTheSheetIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliUsage, AcceptedValuesReachTheInputCheck) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-S", "-2"},
+        {"-S", "0.5"},
+        {"-s", "2e1"},
+        {"-O", "n"},
+        {"/o", "D"},
+        {"-I"},
+        {"-W", "a", "-100000", "0", "10", "10"},
+        {"-W", "P", "10", "10", "200", "150"},
+    };
+    TempDirectory directory;
+    write_empty_pen_table();
+    for (const auto& options : cases) {
+        std::vector<std::string> arguments = {"nofile.hp"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        RunResult result = run_dravinox(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_FALSE(contains(result.out, russian(16))) << options[0];
+        EXPECT_TRUE(contains(result.out, "NOFILE.HP: " + russian(141))) << result.out;
+    }
+}
+
+}  // namespace

@@ -217,3 +217,30 @@ TEST_F(HpglConversion, BadInputEndsWithAMessage) {
         std::remove("OUT.HPN");
     }
 }
+
+TEST_F(HpglConversion, OneFilePerPenInputKeepsTheStateButNotThePosition) {
+    // Input one file per pen (input_separate_files YES): IN.P01 and IN.P02, IN.P00 passed over.
+    std::string config = configuration(2, paper_a3.paper);
+    config.replace(config.find(" 1 0 1 0\r\n"), 9, " 0 0 1 0\r\n");
+    write_file("DRAVINOX.CFG", config);
+    write_file("DRAVINOX.PEN", pen_table(2, 24));
+    write_file("IN.P00", "IN;PA0,0;PD;PA500,500;PU;");
+    // SP does nothing here; the relative mode set at the end of the first file carries over,
+    // while the position starts again at 0, 0.
+    write_file("IN.P01", "IN;SP5;PA100,100;PD;PA200,100;PU;PR;");
+    write_file("IN.P02", "PU100,100;PD100,0;PU;");
+    RunResult run = run_dravinox({"IN", "OUT.HPN"}, many_yes);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string output = read_file("OUT.HPN");
+    EXPECT_NE(output.find("SP1;"), std::string::npos);
+    EXPECT_NE(output.find("SP2;"), std::string::npos);
+    std::vector<Stroke> strokes = read_strokes(output);
+    ASSERT_EQ(strokes.size(), 2u) << output;
+    for (const Stroke& stroke : strokes) {
+        ASSERT_EQ(stroke.size(), 2u);
+        EXPECT_DOUBLE_EQ(stroke[0].x, 100);
+        EXPECT_DOUBLE_EQ(stroke[0].y, 100);
+        EXPECT_DOUBLE_EQ(stroke[1].x, 200);
+        EXPECT_DOUBLE_EQ(stroke[1].y, 100);
+    }
+}

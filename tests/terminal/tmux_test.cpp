@@ -28,7 +28,8 @@ std::string run_command(const std::vector<std::string>& arguments, int* status =
     for (auto& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     int out_pipe[2];
-    if (pipe(out_pipe) != 0) return "";
+    // Close-on-exec, so that the tmux server started by the first command never holds the pipe.
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) return "";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
@@ -108,6 +109,9 @@ TEST(TerminalRun, ReplaceQuestionAnsweredAtTheKeyboard) {
     std::string screen = session.screen();
     EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
     EXPECT_NE(screen.find("DRAVINOX V1.21: Pen plotter file converter"), std::string::npos) << screen;
+    std::size_t first_question = screen.find("(Y/N)");
+    ASSERT_NE(first_question, std::string::npos) << screen;
+    EXPECT_NE(screen.find("(Y/N)", first_question + 1), std::string::npos) << "asked again after x: " << screen;
     std::string output = read_file("OUT.HPN");
     EXPECT_NE(output, "keep me");
     EXPECT_FALSE(output.empty());
