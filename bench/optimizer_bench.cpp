@@ -177,7 +177,7 @@ void search_tour(benchmark::State& state, bool linear_scan) {
             current = choice.direction == 1 ? element_end_at(elements.data(), choice.element)
                                             : element_start_at(elements.data(), choice.element);
             elements[static_cast<std::size_t>(choice.element) * element_record_size + 22] = element_none;
-            if (!linear_scan) remove_from_index(index, choice.element);
+            if (!linear_scan) remove_from_index(index, choice);
         }
         release_nearest_index(index);
     }

@@ -161,6 +161,9 @@ int read_ap_file() {
     // setting after power-on, whatever an earlier reading left.
     input_unit = ap_default_input_unit;
     int32_t block_size = ap_block_bytes();
+    // A stream that draws before it selects a pen draws with pen 1, the plotter's pen at
+    // power-on, rather than with no pen at all.
+    if (!run_formats.input_separate) select_input_pen(1);
     for (;;) {
         if (!read_one_file(block_size)) return 0;
         int next = next_input_file();

@@ -177,6 +177,8 @@ int read_cil_file() {
     // These languages have no line types: everything they draw is solid.
     emission.current_line_type = line_type_solid;
     emission.current_pattern_length = 0;
+    // Statements before the first SP draw with pen 1, as the plotter does.
+    if (!run_formats.input_separate) select_input_pen(1);
     if (!dmp) cil_pk();
 
     const char* mnemonic = hpgl_lexer.current_mnemonic;

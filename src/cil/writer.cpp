@@ -63,16 +63,20 @@ int cil_write_coordinates(const Point& point) {
 
 int cil_move_pen_down(const Point& point) {
     if (!write_text(incremental() ? "MR" : "MA")) return 0;
+    cil_writer.moved_without_drawing = true;
+    cil_writer.last_move = point;
     return cil_write_coordinates(point);
 }
 
 int cil_draw_to(const Point& point) {
+    cil_writer.moved_without_drawing = false;
     if (!write_text(incremental() ? "DR" : "DA")) return 0;
     return cil_write_coordinates(point);
 }
 
 int cil_begin_output() {
     cil_writer.output_unit = 100.0;
+    cil_writer.moved_without_drawing = false;
     clipping.output_unit = cil_writer.output_unit;
     if (!write_text("SO;")) return 0;
     cil_writer.solid_pattern_length = 3276600;  // 100.0 x 32766.0
@@ -113,7 +117,10 @@ int cil_write_point() {
     return cil_move_pen_down(start) && dab(start);
 }
 
-int cil_pen_up() { return 1; }
+int cil_pen_up() {
+    if (!cil_writer.moved_without_drawing) return 1;
+    return dab(cil_writer.last_move);
+}
 
 int cil_draw_segment(const SegmentRecord& record) {
     set_line_pattern(record.line_type, record.pattern_length, cil_writer.solid_pattern_length);

@@ -9,6 +9,10 @@
 struct CilWriterState {
     double output_unit = 100.0;             // micrometres per CIL-5000 unit
     int32_t solid_pattern_length = 3276600;  // micrometres: the pattern length of solid lines
+    // A move puts no ink down: a pen-down that nothing is drawn from before the pen goes up
+    // again (the dots of a line pattern, a stroke shorter than a unit) is marked with a dab.
+    bool moved_without_drawing = false;
+    Point last_move;  // micrometres
 };
 extern CilWriterState cil_writer;
 

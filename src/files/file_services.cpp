@@ -1,5 +1,7 @@
 #include "files/file_services.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -137,7 +139,15 @@ int open_file(StreamSlot& slot, const char* name, const char* mode) {
     errno = 0;
     std::FILE* stream = open_host_file(name, mode);
     if (!stream) {
-        report_system_error(name, errno);
+        int error_number = errno;
+        // A missing directory is "Path not found", as DOS tells it apart from a missing file.
+        std::size_t name_offset = dos_name_offset(name);
+        if (error_number == ENOENT && name_offset > 0) {
+            std::string directory(name, name_offset);
+            struct stat info;
+            if (stat(host_path(directory.c_str()).c_str(), &info) != 0) error_number = ENOTDIR;
+        }
+        report_system_error(name, error_number);
         return 0;
     }
     slot.stream = stream;
@@ -198,7 +208,7 @@ int write_block(const void* buffer, std::size_t size, std::size_t count, StreamS
 
 int seek_file(StreamSlot& slot, long offset, int origin) {
     if (!slot.is_open()) {
-        report_system_error("", EBADF);
+        report_message(nullptr, system_error_text(EBADF), report_error);
         return 0;
     }
     errno = 0;

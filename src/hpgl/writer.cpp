@@ -97,9 +97,8 @@ char* put_decimal(char* out, int32_t value) {
     } else {
         *--first = static_cast<char>('0' + magnitude);
     }
-    std::size_t count = static_cast<std::size_t>(digits + sizeof digits - first);
-    std::memcpy(out, first, count);
-    return out + count;
+    while (first != digits + sizeof digits) *out++ = *first++;
+    return out;
 }
 
 int write_command(const char* text, std::size_t length, std::size_t source_size = 0);

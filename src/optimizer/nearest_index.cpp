@@ -64,6 +64,11 @@ uint32_t leaf_begin(const NearestIndex& index, uint32_t leaf) {
     return static_cast<uint32_t>((static_cast<uint64_t>(leaf) * index.entry_count) >> index.leaf_shift);
 }
 
+// The leftmost leaf under a node at the given depth.
+uint32_t first_leaf(const NearestIndex& index, uint32_t node, uint32_t depth) {
+    return (node - (1u << depth)) << (index.leaf_shift - depth);
+}
+
 void scan_leaf(const NearestIndex& index, uint32_t leaf, const Point& q, Best& best, uint32_t& best_leaf) {
     const IndexEntry* entry = index.entries + leaf_begin(index, leaf);
     const IndexEntry* last = index.entries + leaf_begin(index, leaf + 1);
@@ -129,41 +134,27 @@ uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key) {
     return partner_leaf;
 }
 
-// Position along a Hilbert curve through a 65536 x 65536 grid.
-uint32_t hilbert_position(uint32_t x, uint32_t y) {
-    uint32_t position = 0;
-    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
-        uint32_t rx = (x & s) ? 1 : 0;
-        uint32_t ry = (y & s) ? 1 : 0;
-        position += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = 0xFFFFu - x;
-                y = 0xFFFFu - y;
-            }
-            std::swap(x, y);
-        }
+// Splits at the median of the wider side of the box, down to the leaves. The split points
+// are the leaves' first entries, so that every leaf lies where leaf_begin says.
+void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi) {
+    if (depth == index.leaf_shift || hi - lo < 2) return;
+    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
+    for (uint32_t i = lo; i < hi; ++i) {
+        xmin = std::min(xmin, index.entries[i].x);
+        xmax = std::max(xmax, index.entries[i].x);
+        ymin = std::min(ymin, index.entries[i].y);
+        ymax = std::max(ymax, index.entries[i].y);
     }
-    return position;
-}
-
-struct SortItem {
-    uint32_t position;
-    uint32_t key;
-    int32_t x;
-    int32_t y;
-};
-
-// Stable: equal positions keep the order of their keys.
-void sort_by_position(SortItem* items, SortItem* spare, uint32_t count) {
-    for (uint32_t shift = 0; shift < 32; shift += 8) {
-        uint32_t starts[257] = {};
-        for (uint32_t i = 0; i < count; ++i) ++starts[((items[i].position >> shift) & 0xFF) + 1];
-        for (uint32_t b = 0; b < 256; ++b) starts[b + 1] += starts[b];
-        for (uint32_t i = 0; i < count; ++i) spare[starts[(items[i].position >> shift) & 0xFF]++] = items[i];
-        std::swap(items, spare);
-    }
-    // Four passes: the sorted items are back in the first array.
+    uint32_t mid = leaf_begin(index, first_leaf(index, 2 * node + 1, depth + 1));
+    IndexEntry* first = index.entries + lo;
+    if (static_cast<int64_t>(xmax) - xmin >= static_cast<int64_t>(ymax) - ymin)
+        std::nth_element(first, index.entries + mid, index.entries + hi,
+                         [](const IndexEntry& a, const IndexEntry& b) { return a.x < b.x; });
+    else
+        std::nth_element(first, index.entries + mid, index.entries + hi,
+                         [](const IndexEntry& a, const IndexEntry& b) { return a.y < b.y; });
+    build_node(index, 2 * node, depth + 1, lo, mid);
+    build_node(index, 2 * node + 1, depth + 1, mid, hi);
 }
 
 constexpr uint32_t leaf_size = 8;
@@ -217,21 +208,9 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
                         uint16_t segment_capacity) {
     release_nearest_index(index);
     uint32_t entry_count = 0;
-    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
-    auto extend = [&](const Point& p) {
-        xmin = std::min(xmin, p.x);
-        ymin = std::min(ymin, p.y);
-        xmax = std::max(xmax, p.x);
-        ymax = std::max(ymax, p.y);
-    };
     for (int32_t i = 0; i < count; ++i) {
         if (element_kind_at(elements, i) == element_none) continue;
-        extend(element_start_at(elements, i));
-        entry_count += 1;
-        if (element_end_takes_part(elements, i, segment_capacity)) {
-            extend(element_end_at(elements, i));
-            entry_count += 1;
-        }
+        entry_count += element_end_takes_part(elements, i, segment_capacity) ? 2 : 1;
     }
     uint32_t leaf_count = 1;
     uint32_t leaf_shift = 0;
@@ -244,12 +223,8 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
     std::size_t items = std::max<std::size_t>(entry_count, 1);
     index.entries = static_cast<IndexEntry*>(std::malloc(items * sizeof(IndexEntry)));
     index.nodes = static_cast<IndexNode*>(std::malloc(2 * static_cast<std::size_t>(leaf_count) * sizeof(IndexNode)));
-    auto* sorted = static_cast<SortItem*>(std::malloc(items * sizeof(SortItem)));
-    auto* spare = static_cast<SortItem*>(std::malloc(items * sizeof(SortItem)));
     auto* leaf_of_key = static_cast<uint32_t*>(std::malloc(std::max<std::size_t>(keys, 1) * sizeof(uint32_t)));
-    if (!index.entries || !index.nodes || !sorted || !spare || !leaf_of_key) {
-        std::free(sorted);
-        std::free(spare);
+    if (!index.entries || !index.nodes || !leaf_of_key) {
         std::free(leaf_of_key);
         release_nearest_index(index);
         return 0;
@@ -258,31 +233,23 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
     index.leaf_count = leaf_count;
     index.leaf_shift = leaf_shift;
 
-    // The drawing's square, scaled onto the curve's grid.
-    int64_t span = std::max<int64_t>({static_cast<int64_t>(xmax) - xmin, static_cast<int64_t>(ymax) - ymin, 1});
-    auto grid = [&](int32_t value, int32_t low) {
-        return static_cast<uint32_t>((static_cast<int64_t>(value) - low) * 0xFFFF / span);
-    };
     uint32_t next = 0;
     for (int32_t i = 0; i < count; ++i) {
         uint32_t key = 2 * static_cast<uint32_t>(i);
         leaf_of_key[key] = leaf_of_key[key + 1] = removed_key;
         if (element_kind_at(elements, i) == element_none) continue;
         Point start = element_start_at(elements, i);
-        sorted[next++] = SortItem{hilbert_position(grid(start.x, xmin), grid(start.y, ymin)), key, start.x, start.y};
+        index.entries[next++] = IndexEntry{start.x, start.y, key, removed_key};
         if (element_end_takes_part(elements, i, segment_capacity)) {
             Point end = element_end_at(elements, i);
-            sorted[next++] = SortItem{hilbert_position(grid(end.x, xmin), grid(end.y, ymin)), key + 1, end.x, end.y};
+            index.entries[next++] = IndexEntry{end.x, end.y, key + 1, removed_key};
         }
     }
-    sort_by_position(sorted, spare, entry_count);
-    std::free(spare);
-
+    build_node(index, 1, 0, 0, entry_count);
     for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
-        for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i) leaf_of_key[sorted[i].key] = leaf;
-    for (uint32_t i = 0; i < entry_count; ++i)
-        index.entries[i] = IndexEntry{sorted[i].x, sorted[i].y, sorted[i].key, leaf_of_key[sorted[i].key ^ 1]};
-    std::free(sorted);
+        for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
+            leaf_of_key[index.entries[i].key] = leaf;
+    for (uint32_t i = 0; i < entry_count; ++i) index.entries[i].partner_leaf = leaf_of_key[index.entries[i].key ^ 1];
     std::free(leaf_of_key);
 
     for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)

@@ -120,9 +120,9 @@ NearestChoice search(const NearestIndex& index, const uint8_t* elements, int32_t
     return find_nearest(index, optimizer_state.current_point);
 }
 
-void take(NearestIndex& index, uint8_t* elements, int32_t element) {
-    mark_taken(elements, element);
-    if (!optimizer_state.linear_scan) remove_from_index(index, element);
+void take(NearestIndex& index, uint8_t* elements, const NearestChoice& choice) {
+    mark_taken(elements, choice.element);
+    if (!optimizer_state.linear_scan) remove_from_index(index, choice);
 }
 
 // The index lives only as long as the ordering of its chunk.
@@ -277,7 +277,7 @@ int order_nearest(uint8_t* elements, int32_t count, uint64_t& travel) {
             copy.kind = element_reversed_path;
         }
         if (!write_element_record(copy)) return search_failed(index);
-        take(index, elements, choice.element);
+        take(index, elements, choice);
         travel += static_cast<uint32_t>(choice.distance);
     }
     release_nearest_index(index);
@@ -330,7 +330,7 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
             }
             state.current_point = state.path.end;
         }
-        take(index, elements, choice.element);
+        take(index, elements, choice);
     }
     release_nearest_index(index);
     return flush_path() && write_appended_records();

@@ -1,7 +1,6 @@
 // One conversion run: reading, placement, optimization and the output pass, with the format
 // preparation, the reading step, the progress check and the step to the next pen file.
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "config/configuration.h"
@@ -59,18 +58,6 @@ int end_open_element() {
         element.kind = element_point;
     }
     return end_element();
-}
-
-// The pen number of a pen file is the extension after its first character: NAME.P07 is 7.
-int16_t pen_of_file_name(const char* name) {
-    const char* name_part = name;
-    for (const char* p = name; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') name_part = p + 1;
-    const char* dot = std::strrchr(name_part, '.');
-    if (dot == nullptr || dot[1] == '\0') return 0;
-    long pen = std::strtol(dot + 2, nullptr, 10);
-    if (pen < 0 || pen > 32767) return 0;
-    return static_cast<int16_t>(pen);
 }
 
 // Replaces the name part of the input file name, keeping its directory.
@@ -166,7 +153,7 @@ int next_input_file() {
         if (!find_next_input_file(found)) return 1;
         put_found_name(found);
         if (open_file(input_stream, file_names.input_file_name, "rb") == 0) return 0;
-        int16_t pen = pen_of_file_name(file_names.input_file_name);
+        int16_t pen = pen_number_of_file(file_names.input_file_name);
         if (pen == 0) continue;
         file_names.current_input_pen = pen;
         if (map_input_pen(pen) == 0) return 0;

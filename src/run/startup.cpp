@@ -187,15 +187,9 @@ void parse_command_line(int argc, char** given) {
 void load_start_up_configuration() {
     char* name = file_names.configuration_file_name;
     add_default_extension(name, "CFG");
-    if (std::strpbrk(name, "*?") != nullptr) {
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      "DRAVINOX: %s: the file picker is not available in this build; "
-                      "name the configuration file exactly", name);
-        plain_write_line(line);
-        plain_flush();
-        exit_program(1);
-    }
+    // Without the file picker, a pattern takes its first matching file.
+    if (std::strpbrk(name, "*?") != nullptr && pick_matching_file(name, false) == 0) exit_program(1);
+    to_upper_in_place(name);
     if (load_configuration(name) == 0) exit_program(1);
 }
 

@@ -109,4 +109,17 @@ TEST(CliConversion, WindowOptionPlacesTheDrawing) {
     EXPECT_NE(read_file("CENTRED.HPN"), read_file("PLAIN.HPN"));
 }
 
+TEST(CliConversion, BundledExampleConvertsCleanly) {
+    TempDirectory directory;
+    for (const char* name : {"PLATE.HP", "DRAVINOX.CFG", "DRAVINOX.PEN"})
+        write_file(name, read_file(std::string(DRAVINOX_SOURCE_DIR) + "/examples/" + name));
+    RunResult result = run_dravinox({"PLATE.HP", "PLATE"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_FALSE(read_file("PLATE.HPN").empty());
+    std::string report = read_file("DRAVINOX.REP");
+    EXPECT_TRUE(contains(report, "{HP 75xx ")) << report;
+    EXPECT_FALSE(contains(report, "WARNING")) << report;
+    EXPECT_FALSE(contains(report, "ERROR")) << report;
+}
+
 }  // namespace

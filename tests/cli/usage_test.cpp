@@ -209,3 +209,18 @@ TEST(CliUsage, AcceptedValuesReachTheInputCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliStartUp, ResumeReadsTheHandOverFileAndRemovesIt) {
+    TempDirectory directory;
+    write_empty_pen_table();
+    // Names far beyond a name buffer are cut, not overflowed.
+    write_file("$CFGPEN.WF", std::string(300, 'C') + ".CFG " + std::string(300, 'P') + ".PEN 1 0\r\n");
+    RunResult result = run_dravinox({"-$", "nofile.hp"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "NOFILE.HP: " + russian(141))) << result.out;
+    EXPECT_FALSE(file_exists("$CFGPEN.WF"));
+}
+
+}  // namespace

@@ -102,9 +102,12 @@ TEST_F(FileServices, ReadingFindsTheNameInAnyCaseAndCreatingKeepsIt) {
 TEST_F(FileServices, FailedOpenReportsTheSystemTextAndLeavesTheSlotEmpty) {
     EXPECT_EQ(open_file(slot_a, "NOPE.DAT", "rb"), 0);
     EXPECT_FALSE(slot_a.is_open());
-    EXPECT_EQ(shown(), "NOPE.DAT: No such file or directory\n\a");
     EXPECT_EQ(reporting.error_count, 1);
     EXPECT_STREQ(stream_file_name(slot_a), "");
+    EXPECT_EQ(open_file(slot_a, "NODIR\\X.DAT", "wb"), 0);
+    EXPECT_EQ(open_file(slot_a, "NODIR\\X.DAT", "rb"), 0);
+    EXPECT_EQ(shown(), "NOPE.DAT: No such file or directory\n\a"
+                       "NODIR\\X.DAT: Path not found\n\aNODIR\\X.DAT: Path not found\n\a");
 }
 
 TEST_F(FileServices, ClosingAnEmptySlotOrTwiceDoesNothing) {

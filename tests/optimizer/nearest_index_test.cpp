@@ -86,11 +86,11 @@ void tour_both(Drawing drawing, uint16_t segment_capacity) {
         NearestChoice scan = scan_nearest(drawing.bytes.data(), drawing.count(), current, segment_capacity);
         NearestChoice indexed = find_nearest(index, current);
         expect_same(scan, indexed, current);
-        if (scan.element != indexed.element || scan.element < 0) break;
+        if (scan.element != indexed.element || scan.direction != indexed.direction || scan.element < 0) break;
         current = scan.direction == 1 ? element_end_at(drawing.bytes.data(), scan.element)
                                       : element_start_at(drawing.bytes.data(), scan.element);
         drawing.bytes[static_cast<std::size_t>(scan.element) * element_record_size + 22] = element_none;
-        remove_from_index(index, scan.element);
+        remove_from_index(index, indexed);
     }
     NearestChoice after_all = find_nearest(index, current);
     EXPECT_EQ(after_all.element, -1);
@@ -123,16 +123,15 @@ TEST(NearestIndex, SearchesFromAnyPointMatchTheScan) {
         ASSERT_TRUE(build_nearest_index(index, drawing.bytes.data(), drawing.count(), capacity));
         int64_t span = static_cast<int64_t>(shape.step) * shape.cells;
         for (int query = 0; query < 400; ++query) {
-            // Take out a few elements between the searches, as the orderings do.
-            if (query % 4 == 0) {
-                int32_t taken = static_cast<int32_t>(random() % static_cast<uint32_t>(drawing.count()));
-                drawing.bytes[static_cast<std::size_t>(taken) * element_record_size + 22] = element_none;
-                remove_from_index(index, taken);
-            }
             Point from{static_cast<int32_t>(static_cast<int64_t>(random() % (3 * span + 1)) - span),
                        static_cast<int32_t>(static_cast<int64_t>(random() % (3 * span + 1)) - span)};
-            expect_same(scan_nearest(drawing.bytes.data(), drawing.count(), from, capacity),
-                        find_nearest(index, from), from);
+            NearestChoice indexed = find_nearest(index, from);
+            expect_same(scan_nearest(drawing.bytes.data(), drawing.count(), from, capacity), indexed, from);
+            // Every fourth answer is taken out, so that the elements go in scattered order.
+            if (query % 4 == 0 && indexed.element >= 0) {
+                drawing.bytes[static_cast<std::size_t>(indexed.element) * element_record_size + 22] = element_none;
+                remove_from_index(index, indexed);
+            }
         }
         release_nearest_index(index);
     }
@@ -165,7 +164,7 @@ TEST(NearestIndex, TiesGoToTheEarliestElementThenToItsStart) {
     }
     // Without element 2 the two equal paths at 10 from the origin: the earlier one, at its start.
     drawing.bytes[2 * element_record_size + 22] = element_none;
-    remove_from_index(index, 2);
+    remove_from_index(index, find_nearest(index, {0, 0}));
     NearestChoice indexed = find_nearest(index, {0, 0});
     EXPECT_EQ(indexed.element, 0);
     EXPECT_EQ(indexed.direction, 1);

@@ -42,6 +42,19 @@ TEST(PlatformDosFiles, ExactMatchWinsOverOtherSpellings) {
     EXPECT_EQ(host_path("dRAW.HP"), "DRAW.HP");
 }
 
+TEST(PlatformDosFiles, CyrillicNamesAreCodePage866InsideAndUtf8OnDisk) {
+    TempDirectory directory;
+    write_file("чертёж.hp", "x");
+    // "ЧЕРТЁЖ.HP" in code page 866, as the program builds it in upper case.
+    const char* built = "\x97\x85\x90\x92\xF0\x86.HP";
+    EXPECT_EQ(host_path(built), "чертёж.hp");
+    EXPECT_EQ(host_path_for_create(built), "ЧЕРТЁЖ.HP");
+    DosFindState search;
+    std::string found;
+    ASSERT_TRUE(dos_find_first("*.HP", search, found));
+    EXPECT_EQ(found, "\xE7\xA5\xE0\xE2\xF1\xA6.hp");
+}
+
 TEST(PlatformDosFiles, RemoveAndRenameFindTheFile) {
     TempDirectory directory;
     write_file("old.txt", "x");
