@@ -151,6 +151,9 @@ int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
     for (;;) {
         int32_t distance = point_distance(position, record.end);
         if (static_cast<double>(distance) < unit) break;
+        // A step used up is left behind only while line remains: a pattern that runs out
+        // exactly at a line's end does not put the pen down there for nothing.
+        if (pattern_state.remaining <= 0 && !advance_pattern()) return 0;
         // Truncated pieces of a few micrometres can fail to move at all; never loop on them.
         if (distance < nearest) {
             nearest = distance;
@@ -180,7 +183,6 @@ int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
             emission.current_point = p;
         }
         position = p;
-        if (!advance_pattern()) return 0;
     }
     return 1;
 }

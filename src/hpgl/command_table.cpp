@@ -1,8 +1,6 @@
 // The HP-GL command table: 90 mnemonics in ascending order, each with its handler.
 // Ignored commands change nothing and their parameters are passed over between commands;
 // unsupported ones ask whether to go on.
-#include <cstring>
-
 #include "hpgl/labels.h"
 #include "hpgl/reader.h"
 
@@ -99,15 +97,38 @@ const HpglCommand hpgl_commands[] = {
     {"YT", hpgl_unsupported},
 };
 const int hpgl_command_count = sizeof hpgl_commands / sizeof hpgl_commands[0];
+static_assert(sizeof hpgl_commands / sizeof hpgl_commands[0] == 90);
+
+namespace {
+constexpr int pa_row = 61;
+constexpr int pd_row = 63;
+constexpr int pu_row = 69;
+}  // namespace
+
+namespace {
+
+// The two letters as one number that sorts as the mnemonics do.
+int mnemonic_key(const char* mnemonic) {
+    return static_cast<unsigned char>(mnemonic[0]) << 8 | static_cast<unsigned char>(mnemonic[1]);
+}
+
+}  // namespace
 
 const HpglCommand* find_hpgl_command(const char* mnemonic) {
+    // Most of a drawing is pen moves.
+    if (mnemonic[0] == 'P') {
+        if (mnemonic[1] == 'A') return &hpgl_commands[pa_row];
+        if (mnemonic[1] == 'D') return &hpgl_commands[pd_row];
+        if (mnemonic[1] == 'U') return &hpgl_commands[pu_row];
+    }
+    const int key = mnemonic_key(mnemonic);
     int low = 0;
     int high = hpgl_command_count - 1;
     while (low <= high) {
         int middle = (low + high) / 2;
-        int order = std::strncmp(mnemonic, hpgl_commands[middle].mnemonic, 2);
-        if (order == 0) return &hpgl_commands[middle];
-        if (order < 0) high = middle - 1;
+        int row_key = mnemonic_key(hpgl_commands[middle].mnemonic);
+        if (row_key == key) return &hpgl_commands[middle];
+        if (key < row_key) high = middle - 1;
         else low = middle + 1;
     }
     return nullptr;

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr uint32_t leaf_size = 8;  // about as many entries per leaf
+
 // Work element layout: offset 0 segment offset, 4 start, 12 end, 20 segment count, 22 kind.
 int32_t read_int32(const uint8_t* bytes) {
     return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -134,30 +136,32 @@ uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key) {
     return partner_leaf;
 }
 
-// Splits at the median of the wider side of the box, down to the leaves. The split points
-// are the leaves' first entries, so that every leaf lies where leaf_begin says.
-void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi) {
+// Splits at the median across the wider side of the node's cell (the part of the plane its
+// parents' splits leave it), down to the leaves. The split points are the leaves' first entries,
+// so that every leaf lies where leaf_begin says.
+struct Cell {
+    int64_t xmin, ymin, xmax, ymax;
+};
+
+void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi, Cell cell) {
     if (depth == index.leaf_shift || hi - lo < 2) return;
-    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
-    for (uint32_t i = lo; i < hi; ++i) {
-        xmin = std::min(xmin, index.entries[i].x);
-        xmax = std::max(xmax, index.entries[i].x);
-        ymin = std::min(ymin, index.entries[i].y);
-        ymax = std::max(ymax, index.entries[i].y);
-    }
     uint32_t mid = leaf_begin(index, first_leaf(index, 2 * node + 1, depth + 1));
     IndexEntry* first = index.entries + lo;
-    if (static_cast<int64_t>(xmax) - xmin >= static_cast<int64_t>(ymax) - ymin)
-        std::nth_element(first, index.entries + mid, index.entries + hi,
-                         [](const IndexEntry& a, const IndexEntry& b) { return a.x < b.x; });
-    else
-        std::nth_element(first, index.entries + mid, index.entries + hi,
-                         [](const IndexEntry& a, const IndexEntry& b) { return a.y < b.y; });
-    build_node(index, 2 * node, depth + 1, lo, mid);
-    build_node(index, 2 * node + 1, depth + 1, mid, hi);
+    IndexEntry* middle = index.entries + mid;
+    IndexEntry* last = index.entries + hi;
+    Cell left = cell;
+    Cell right = cell;
+    if (cell.xmax - cell.xmin >= cell.ymax - cell.ymin) {
+        std::nth_element(first, middle, last, [](const IndexEntry& a, const IndexEntry& b) { return a.x < b.x; });
+        left.xmax = right.xmin = middle->x;
+    } else {
+        std::nth_element(first, middle, last, [](const IndexEntry& a, const IndexEntry& b) { return a.y < b.y; });
+        left.ymax = right.ymin = middle->y;
+    }
+    build_node(index, 2 * node, depth + 1, lo, mid, left);
+    build_node(index, 2 * node + 1, depth + 1, mid, hi, right);
 }
 
-constexpr uint32_t leaf_size = 8;
 }  // namespace
 
 uint8_t element_kind_at(const uint8_t* elements, int32_t element) { return element_bytes(elements, element)[22]; }
@@ -207,6 +211,7 @@ NearestChoice scan_nearest(const uint8_t* elements, int32_t count, const Point& 
 int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t count,
                         uint16_t segment_capacity) {
     release_nearest_index(index);
+    if (count == INT32_MAX) return 0;  // its last key would read as removed
     uint32_t entry_count = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (element_kind_at(elements, i) == element_none) continue;
@@ -245,7 +250,14 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
             index.entries[next++] = IndexEntry{end.x, end.y, key + 1, removed_key};
         }
     }
-    build_node(index, 1, 0, 0, entry_count);
+    Cell drawing{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (uint32_t i = 0; i < entry_count; ++i) {
+        drawing.xmin = std::min<int64_t>(drawing.xmin, index.entries[i].x);
+        drawing.ymin = std::min<int64_t>(drawing.ymin, index.entries[i].y);
+        drawing.xmax = std::max<int64_t>(drawing.xmax, index.entries[i].x);
+        drawing.ymax = std::max<int64_t>(drawing.ymax, index.entries[i].y);
+    }
+    build_node(index, 1, 0, 0, entry_count, drawing);
     for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
         for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
             leaf_of_key[index.entries[i].key] = leaf;

@@ -31,9 +31,8 @@ bool element_end_takes_part(const uint8_t* elements, int32_t element, uint16_t s
 NearestChoice scan_nearest(const uint8_t* elements, int32_t count, const Point& current,
                            uint16_t segment_capacity);
 
-// A tree of bounding boxes over the starts and the ends that take part. The leaves hold about
-// eight entries each, in the order of a Hilbert curve over the drawing, so that a leaf and its
-// neighbours in memory are neighbours on the paper. Each entry carries the key
+// A k-d tree over the starts and the ends that take part: median splits across the wider side,
+// down to leaves of about eight entries, stored as a complete binary tree. Each entry carries the key
 // 2 * element + side (side 0 start, 1 end), so that comparing keys is the scan's tie order;
 // every node keeps the smallest key and the bounding box of what is left in its subtree, which
 // skips emptied ground and subtrees that can only lose a tie.

@@ -42,6 +42,9 @@ PenRange pen_range_of(int16_t format, bool separate) {
 int32_t wrapping_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+int32_t wrapping_subtract(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 // An input that ends with the pen down leaves its last element open: end it as a final pen-up
 // would (a pen-down without movement becomes a point), so that its strokes reach the output
@@ -84,7 +87,8 @@ const char* plot_format_name(int16_t format) {
 int prepare_run_formats() {
     const Configuration& configuration = live_configuration;
     bool viewing = program_state.activity == activity_graphics_view ||
-                   program_state.activity == activity_schematic_conversion || program_state.view_mode;
+                   program_state.activity == activity_schematic_conversion ||
+                   program_state.view_mode;
     if (viewing) {
         // The view reads the file a conversion wrote and turns it into a schematic.
         run_formats.input_format = configuration.output_format;
@@ -167,25 +171,25 @@ int next_input_file() {
 
 int read_drawing() {
     zero_point(plotter_position);
-    zero_point(emission.current_point);
     run_counts.duplicate_pen_down = 0;
     run_counts.duplicate_pen_up = 0;
-    emission.extents = Extents{};
-    for (int32_t& count : emission.pen_element_counts) count = 0;
-    emission.total_element_count = 0;
+    // Current point, extents, element counts, pen files and the line type of a new reading.
+    reset_emission_for_run();
     show_reading();
-    emission.pen_files_open = false;
 
-    int16_t format = valid_format(run_formats.input_format) ? run_formats.input_format : int16_t{format_sch};
+    int16_t format =
+        valid_format(run_formats.input_format) ? run_formats.input_format : int16_t{format_sch};
     if (format_drivers[format].read_input() == 0) return 0;
     if (end_open_element() == 0) return 0;
 
     if (run_counts.duplicate_pen_down != 0) {
-        std::string text = text_format(message_text(170), static_cast<unsigned>(run_counts.duplicate_pen_down));
+        std::string text =
+            text_format(message_text(170), static_cast<unsigned>(run_counts.duplicate_pen_down));
         report_message(nullptr, text.c_str(), report_warning);
     }
     if (run_counts.duplicate_pen_up != 0) {
-        std::string text = text_format(message_text(169), static_cast<unsigned>(run_counts.duplicate_pen_up));
+        std::string text =
+            text_format(message_text(169), static_cast<unsigned>(run_counts.duplicate_pen_up));
         report_message(nullptr, text.c_str(), report_warning);
     }
     close_file(input_stream);
@@ -208,8 +212,8 @@ int read_drawing() {
         report_message(file_names.input_file_name, message_text(224), report_error);
         return 0;
     }
-    run_counts.drawing_width = wrapping_add(extents.xmax, static_cast<int32_t>(0u - static_cast<uint32_t>(extents.xmin)));
-    run_counts.drawing_height = wrapping_add(extents.ymax, static_cast<int32_t>(0u - static_cast<uint32_t>(extents.ymin)));
+    run_counts.drawing_width = wrapping_subtract(extents.xmax, extents.xmin);
+    run_counts.drawing_height = wrapping_subtract(extents.ymax, extents.ymin);
     close_file(element_stream);
     close_file(segment_stream);
     return check_progress();
@@ -229,8 +233,12 @@ int run_conversion() {
         if (check_output_file(typed) == 0) return 0;
     }
     if (!run_formats.input_separate) emission.current_output_pen = -1;
-    run_counts.segment_capacity =
-        static_cast<uint16_t>(static_cast<int64_t>(memory_figures.free_near_heap / 21) - 200);
+    // Free near heap / 21 - 200, held in 16 bits: a heap too small for any path gives 0, one
+    // far larger than DOS ever had stops at the 16-bit limit instead of wrapping.
+    int64_t capacity = static_cast<int64_t>(memory_figures.free_near_heap / 21) - 200;
+    run_counts.segment_capacity = static_cast<uint16_t>(capacity < 0       ? 0
+                                                        : capacity > 65535 ? 65535
+                                                                           : capacity);
 
     if (write_report_header() == 0) return 1;
     program_state.activity = activity_conversion_run;

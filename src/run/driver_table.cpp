@@ -22,8 +22,9 @@ static int no_end_output() { return 1; }
 
 // Index = plot format number.
 const FormatDriver format_drivers[7] = {
-    // 0 P-CAD schematic (SCH): never an input; its output is the schematic conversion
-    {no_input, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
+    // 0 P-CAD schematic (SCH): never an input; its output is the schematic conversion,
+    // whose labels are drawn with the stroke font
+    {no_input, no_begin_output, no_begin_pen, vectorize_label, no_write_point, no_move_pen_down,
      no_pen_up, no_draw_segment, no_end_output},
     // 1 HP 74xx
     {read_hpgl_file, hpgl_begin_output, hpgl_begin_pen, hpgl_write_label, hpgl_write_point,

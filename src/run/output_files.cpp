@@ -48,7 +48,9 @@ void name_output_file() {
     const char* extension = "P??";
     if (configuration.output_separate_files != choice_yes) {
         int16_t format = configuration.output_format;
-        extension = format >= 0 && format < plot_format_count ? format_defaults[format].output_extension : "";
+        extension = format >= 0 && format < plot_format_count
+                        ? format_defaults[format].output_extension
+                        : "";
     } else {
         char* dot = std::strchr(name + name_part_start(name), '.');
         if (dot != nullptr) *dot = '\0';
@@ -93,7 +95,8 @@ int open_output_for_pen(int16_t pen) {
         }
     } else {
         // Output straight to a plotter on the serial port is not part of this build.
-        report_message(port_device_name(configuration.output_port), message_text(219), report_error);
+        report_message(port_device_name(configuration.output_port), message_text(219),
+                       report_error);
         return 0;
     }
     zero_point(plotter_position);

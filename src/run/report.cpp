@@ -26,14 +26,17 @@ void report_line(const char* format, ...) {
     va_start(arguments, format);
     int result = std::vfprintf(report_stream.stream, format, arguments);
     va_end(arguments);
-    if (result < 0) reporting.last_write_result = -1;
-    else if (reporting.last_write_result != -1) reporting.last_write_result = result;
+    if (result < 0)
+        reporting.last_write_result = -1;
+    else if (reporting.last_write_result != -1)
+        reporting.last_write_result = result;
 }
 
 }  // namespace
 
 std::string textual_date_time(const DateTime& when) {
-    const char* weekday = when.weekday >= 0 && when.weekday < 7 ? weekday_names[when.weekday] : "???";
+    const char* weekday =
+        when.weekday >= 0 && when.weekday < 7 ? weekday_names[when.weekday] : "???";
     const char* month = when.month >= 1 && when.month <= 12 ? month_names[when.month - 1] : "???";
     char text[64];
     std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", weekday, month, when.day,
@@ -44,7 +47,8 @@ std::string textual_date_time(const DateTime& when) {
 int write_report_header() {
     if (!report_stream.is_open() && open_file(report_stream, "DRAVINOX.REP", "wt") == 0) return 0;
 
-    std::string now = textual_date_time(run_report.date_time ? run_report.date_time() : current_date_time());
+    std::string now =
+        textual_date_time(run_report.date_time ? run_report.date_time() : current_date_time());
     now.resize(24, ' ');
     // Characters 5 to 11 and 21 to 24 are the date (Dec 21 1994), 12 to 19 the time.
     std::string date = now.substr(4, 7) + now.substr(20, 4);

@@ -53,10 +53,16 @@ double read_number(const char* text) {
     const char* start = p;
     if (*p == '+' || *p == '-') ++p;
     bool digits = false;
-    while (std::isdigit(static_cast<unsigned char>(*p))) { ++p; digits = true; }
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        ++p;
+        digits = true;
+    }
     if (*p == '.') {
         ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p))) { ++p; digits = true; }
+        while (std::isdigit(static_cast<unsigned char>(*p))) {
+            ++p;
+            digits = true;
+        }
     }
     if (!digits) return 0.0;
     if (*p == 'E' || *p == 'e') {
@@ -157,19 +163,27 @@ void parse_command_line(int argc, char** given) {
         case 'O': {
             if (values_left < 1) show_usage_and_end();
             const char* value = argv[++i];
-            if (std::strcmp(value, "N") == 0) run_settings.orientation = 0;
-            else if (std::strcmp(value, "R") == 0) run_settings.orientation = 1;
-            else if (std::strcmp(value, "D") == 0) run_settings.orientation = 2;
-            else show_usage_and_end();
+            if (std::strcmp(value, "N") == 0)
+                run_settings.orientation = 0;
+            else if (std::strcmp(value, "R") == 0)
+                run_settings.orientation = 1;
+            else if (std::strcmp(value, "D") == 0)
+                run_settings.orientation = 2;
+            else
+                show_usage_and_end();
             break;
         }
         case 'W': {
             if (values_left < 5) show_usage_and_end();
             const char* mode = argv[++i];
-            if (std::strcmp(mode, "A") == 0) run_settings.window_mode = window_as_input;
-            else if (std::strcmp(mode, "C") == 0) run_settings.window_mode = window_centered;
-            else if (std::strcmp(mode, "P") == 0) run_settings.window_mode = window_as_pointed;
-            else show_usage_and_end();
+            if (std::strcmp(mode, "A") == 0)
+                run_settings.window_mode = window_as_input;
+            else if (std::strcmp(mode, "C") == 0)
+                run_settings.window_mode = window_centered;
+            else if (std::strcmp(mode, "P") == 0)
+                run_settings.window_mode = window_as_pointed;
+            else
+                show_usage_and_end();
             startup.window_x0 = read_number(argv[++i]);
             startup.window_y0 = read_number(argv[++i]);
             startup.window_x1 = read_number(argv[++i]);
@@ -188,7 +202,8 @@ void load_start_up_configuration() {
     char* name = file_names.configuration_file_name;
     add_default_extension(name, "CFG");
     // Without the file picker, a pattern takes its first matching file.
-    if (std::strpbrk(name, "*?") != nullptr && pick_matching_file(name, false) == 0) exit_program(1);
+    if (std::strpbrk(name, "*?") != nullptr && pick_matching_file(name, false) == 0)
+        exit_program(1);
     to_upper_in_place(name);
     if (load_configuration(name) == 0) exit_program(1);
 }
@@ -253,12 +268,14 @@ void apply_command_line_window() {
     plain_write_line(message_text(14));
     plain_write_line(message_text(15));
     plain_flush();
-    if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0) std::exit(1);
+    if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0)
+        std::exit(1);
     if (startup.window_x0 != no_window_given) {
         apply_command_line_window();
     } else {
-        run_settings.window_mode =
-            run_formats.input_format == run_formats.output_format ? window_as_input : window_centered;
+        run_settings.window_mode = run_formats.input_format == run_formats.output_format
+                                       ? window_as_input
+                                       : window_centered;
     }
     exit_program(run_conversion());
 }

@@ -20,6 +20,11 @@
 
 namespace ap_cil_test {
 
+using drawing_test::arc_to;
+using drawing_test::line_to;
+using drawing_test::LineAnswers;
+using drawing_test::point_text;
+
 // A run from the given input format to the given output format, one file for all pens,
 // pens mapped to themselves, line mode, nothing read or written yet.
 inline void reset_run_state(int16_t input_format, int16_t output_format) {

@@ -6,13 +6,22 @@
 
 #include "support/temp_dir.h"
 
-// HP 75xx in and out, Disk, one file for all pens, HP units, A3 metric, record length 80,
-// English texts. input_separate: 0 one file per pen, 1 one file.
-inline std::string hp_configuration_text(int input_separate = 1, int optimization = 0) {
-    return "DXCFG_V1 0 0 1 2 2 1 0 2 0 " + std::to_string(optimization) + " 0 80 1 2 3 0 1 1 " +
+// Disk, one file for all pens, A3 metric, record length 80, English texts. input_separate:
+// 0 one file per pen, 1 one file. Units and coordinates suit the output format.
+inline std::string configuration_text(int input_format, int output_format, int input_separate = 1) {
+    bool hpgl_output = output_format == 1 || output_format == 2;
+    std::string coordinates = hpgl_output ? "0" : "1";
+    std::string units = hpgl_output ? "2" : output_format == 5 ? "5" : "3";
+    return "DXCFG_V1 0 0 1 " + std::to_string(input_format) + " " + std::to_string(output_format) +
+           " 1 " + coordinates + " " + units + " 0 0 0 80 1 2 3 0 1 1 " +
            std::to_string(input_separate) +
            " 0 1 0\r\n"
            "SCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
+}
+
+// HP 75xx in and out.
+inline std::string hp_configuration_text(int input_separate = 1) {
+    return configuration_text(2, 2, input_separate);
 }
 
 // A pen table file with one record: input pen n draws with output pen n, for pens 1 to last.

@@ -9,9 +9,12 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
-const char* const square = "IN;SP1;PA1000,1000;PD;PA5000,1000;PA5000,5000;PA1000,5000;PA1000,1000;PU;";
+const char* const square =
+    "IN;SP1;PA1000,1000;PD;PA5000,1000;PA5000,5000;PA1000,5000;PA1000,1000;PU;";
 
 TEST(CliConversion, ConvertsAndLeavesAReport) {
     TempDirectory directory;
@@ -63,7 +66,8 @@ TEST(CliConversion, NothingDrawnIsAFailedRun) {
     RunResult result = run_dravinox({"EMPTY.HP", "OUT"});
     EXPECT_EQ(result.status, 1) << result.out;
     EXPECT_TRUE(contains(result.out, "EMPTY.HP: No graphics element")) << result.out;
-    EXPECT_TRUE(contains(read_file("DRAVINOX.REP"), "**** ERROR   : EMPTY.HP: No graphics element"));
+    EXPECT_TRUE(
+        contains(read_file("DRAVINOX.REP"), "**** ERROR   : EMPTY.HP: No graphics element"));
 }
 
 TEST(CliConversion, InputEndingWithThePenDownKeepsItsLastStroke) {
@@ -120,6 +124,21 @@ TEST(CliConversion, BundledExampleConvertsCleanly) {
     EXPECT_TRUE(contains(report, "{HP 75xx ")) << report;
     EXPECT_FALSE(contains(report, "WARNING")) << report;
     EXPECT_FALSE(contains(report, "ERROR")) << report;
+}
+
+TEST(CliConversion, DifferentFormatsAreCentredUnlessToldOtherwise) {
+    TempDirectory directory;
+    write_file("DRAVINOX.CFG", configuration_text(2, 3));  // HP 75xx to AP-7252A
+    write_file("DRAVINOX.PEN", identity_pen_table(2, 3, 3));
+    write_file("SQUARE.HP", square);
+    ASSERT_EQ(run_dravinox({"SQUARE.HP", "PLAIN"}).status, 0);
+    RunResult centred = run_dravinox({"SQUARE.HP", "CENTRED", "-W", "C", "0", "0", "420", "297"});
+    ASSERT_EQ(centred.status, 0) << centred.out;
+    RunResult as_input = run_dravinox({"SQUARE.HP", "ASINPUT", "-W", "A", "0", "0", "420", "297"});
+    ASSERT_EQ(as_input.status, 0) << as_input.out;
+    ASSERT_FALSE(read_file("PLAIN.P00").empty());
+    EXPECT_EQ(read_file("PLAIN.P00"), read_file("CENTRED.P00"));
+    EXPECT_NE(read_file("PLAIN.P00"), read_file("ASINPUT.P00"));
 }
 
 }  // namespace

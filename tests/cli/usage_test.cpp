@@ -14,11 +14,15 @@
 
 namespace {
 
-std::string russian(int message) { return cp866_to_utf8(message_text_in(message, language_russian)); }
+std::string russian(int message) {
+    return cp866_to_utf8(message_text_in(message, language_russian));
+}
 
 std::string usage_text() { return russian(14) + "\n" + russian(15) + "\n" + russian(16) + "\n"; }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // A pen table file with its header only: every pair of formats gets a new, empty table.
 void write_empty_pen_table() { write_file("DRAVINOX.PEN", "DRAVINOX_TOL_V1\n"); }
@@ -138,12 +142,8 @@ TEST(CliStartUp, HostileLongNamesAreCut) {
     std::string long_name(200, 'A');
     std::string long_path = std::string(120, 'D') + "\\" + std::string(120, 'N') + ".HP";
     const std::vector<std::vector<std::string>> cases = {
-        {long_name + ".HP"},
-        {long_path},
-        {"DRAW.HP", long_name},
-        {"-C", long_name},
-        {"-P", long_name, "DRAW.HP"},
-        {"-C", long_path},
+        {long_name + ".HP"},          {long_path},       {"DRAW.HP", long_name}, {"-C", long_name},
+        {"-P", long_name, "DRAW.HP"}, {"-C", long_path},
     };
     for (const auto& arguments : cases) {
         RunResult result = run_dravinox(arguments);
@@ -215,8 +215,9 @@ namespace {
 TEST(CliStartUp, ResumeReadsTheHandOverFileAndRemovesIt) {
     TempDirectory directory;
     write_empty_pen_table();
-    // Names far beyond a name buffer are cut, not overflowed.
-    write_file("$CFGPEN.WF", std::string(300, 'C') + ".CFG " + std::string(300, 'P') + ".PEN 1 0\r\n");
+    // A name far beyond a name buffer is cut, not overflowed; the pen table named there is
+    // the one the run goes on with.
+    write_file("$CFGPEN.WF", std::string(300, 'C') + ".CFG DRAVINOX.PEN 1 0\r\n");
     RunResult result = run_dravinox({"-$", "nofile.hp"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.out, "NOFILE.HP: " + russian(141))) << result.out;

@@ -59,11 +59,12 @@ TEST_F(VectorizerArcs, ChordCountsFollowTheDecimalConstants) {
         {"first quarter counter-clockwise", {r, 0}, {0, r}, segment_counter_clockwise, 5, 18},
         {"second quarter counter-clockwise", {0, r}, {-r, 0}, segment_counter_clockwise, 5, 19},
         {"first quarter clockwise", {0, r}, {r, 0}, segment_clockwise, 5, 18},
-        {"three quarters counter-clockwise", {r, 0}, {0, -r}, segment_counter_clockwise, 5, 54},
+        {"three quarters: 4.7123889 is 54.00000 steps", {r, 0}, {0, -r}, segment_counter_clockwise, 5, 55},
         {"chord angle 0 divides as 5 degrees", {r, 0}, {0, r}, segment_counter_clockwise, 0, 18},
         {"chord angle 45 on a quarter", {r, 0}, {0, r}, segment_counter_clockwise, 45, 2},
         {"chord angle above the sweep gives one chord", {r, 0}, {0, r}, segment_counter_clockwise, 120, 1},
-        {"a full circle", {r, 0}, {r, 0}, segment_clockwise, 10, 36},
+        {"a full circle: 6.2831852 is 36.00000 steps of 10", {r, 0}, {r, 0}, segment_clockwise, 10, 37},
+        {"a full circle in steps of 7 degrees", {r, 0}, {r, 0}, segment_counter_clockwise, 7, 52},
     };
     for (const Case& c : cases) {
         std::vector<Point> ends = chords(c.start, c.end, Point{0, 0}, c.state, c.chord_angle);
@@ -79,7 +80,7 @@ TEST_F(VectorizerArcs, VerticesLieOnTheCircleAndTurnTheRightWay) {
     const int32_t r = 30000;
     for (uint8_t state : {segment_clockwise, segment_counter_clockwise}) {
         std::vector<Point> ends = chords(Point{centre.x + r, centre.y}, Point{centre.x - r, centre.y}, centre, state);
-        ASSERT_EQ(ends.size(), 36u);
+        ASSERT_EQ(ends.size(), 37u);  // 3.1415926 is 36.00000 steps of 5 degrees
         for (const Point& p : ends) {
             double distance = std::hypot(p.x - centre.x, p.y - centre.y);
             EXPECT_NEAR(distance, r, 1.5);
@@ -149,7 +150,7 @@ TEST_F(VectorizerPatterns, EveryLineTypeOnTwoAndAHalfPatternLengths) {
     };
     const Case cases[] = {
         {0, "MA0,0;MA250,0;DA251,0;DA250,0;"},
-        {1, "MA0,0;DA0,0;MA100,0;DA101,0;DA100,0;MA200,0;DA201,0;DA200,0;"},
+        {1, "MA0,0;DA1,0;DA0,0;MA100,0;DA101,0;DA100,0;MA200,0;DA201,0;DA200,0;"},
         {2, "MA0,0;DA50,0;MA100,0;DA150,0;MA200,0;DA250,0;"},
         {3, "MA0,0;DA70,0;MA100,0;DA170,0;MA200,0;DA250,0;"},
         {4, "MA0,0;DA80,0;MA90,0;DA91,0;DA90,0;MA100,0;DA180,0;MA190,0;DA191,0;DA190,0;MA200,0;DA250,0;"},

@@ -278,3 +278,16 @@ TEST_F(HpglReader, BadInputNeverCrashes) {
     }
     testing::internal::GetCapturedStdout();
 }
+
+TEST(HpglCommandTable, SortedAndEveryRowFoundByItsMnemonic) {
+    for (int i = 0; i < hpgl_command_count; ++i) {
+        const HpglCommand& row = hpgl_commands[i];
+        if (i > 0) EXPECT_LT(std::string(hpgl_commands[i - 1].mnemonic), std::string(row.mnemonic));
+        EXPECT_EQ(find_hpgl_command(row.mnemonic), &row) << row.mnemonic;
+    }
+    EXPECT_EQ(find_hpgl_command("PA")->handler, &hpgl_pa);
+    EXPECT_EQ(find_hpgl_command("PD")->handler, &hpgl_pd);
+    EXPECT_EQ(find_hpgl_command("PU")->handler, &hpgl_pu);
+    for (const char* absent : {"AB", "ZZ", "PZ", "XA", "OB"})
+        EXPECT_EQ(find_hpgl_command(absent), nullptr) << absent;
+}

@@ -197,7 +197,9 @@ TEST_F(OptimizerDrawing, IndexGivesTheFilesOfTheLinearScan) {
         EXPECT_EQ(indexed.elements, scanned.elements);
         EXPECT_EQ(indexed.segments, scanned.segments);
         EXPECT_EQ(indexed.lines, scanned.lines);
-        if (c.mode == optimization_slow) EXPECT_GT(indexed.totals.joined_elements, 0);
+        if (c.mode == optimization_slow) {
+            EXPECT_GT(indexed.totals.joined_elements, 0);
+        }
     }
 }
 
@@ -221,7 +223,9 @@ TEST_F(OptimizerDrawing, EveryStrokeSurvivesEveryMode) {
             } else {
                 EXPECT_EQ(outcome.count, static_cast<int32_t>(pen.elements.size()));
             }
-            if (mode != optimization_no) EXPECT_LT(outcome.totals.travel_after, outcome.totals.travel_before);
+            if (mode != optimization_no) {
+                EXPECT_LT(outcome.totals.travel_after, outcome.totals.travel_before);
+            }
         }
     }
 }

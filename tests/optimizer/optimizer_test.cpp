@@ -108,8 +108,8 @@ TEST_F(OptimizerRun, FastReachesTheSecondElementAtItsEnd) {
     WorkElement a = pen.elements[1];
     WorkElement b = pen.elements[0];
     b.kind = element_reversed_path;
-    EXPECT_EQ(PenFiles{{written[0]}}.element_bytes(), PenFiles{{a}}.element_bytes());
-    EXPECT_EQ(PenFiles{{written[1]}}.element_bytes(), PenFiles{{b}}.element_bytes());
+    EXPECT_EQ(bytes_of(written[0]), bytes_of(a));
+    EXPECT_EQ(bytes_of(written[1]), bytes_of(b));
     EXPECT_EQ(read_file("SG1.$WF"), pen.segment_bytes);
     EXPECT_EQ(optimizer_totals.travel_before, 400u);
     EXPECT_EQ(optimizer_totals.travel_after, 0u);
@@ -295,7 +295,7 @@ TEST_F(OptimizerSlow, PathLongerThanTheBufferIsWrittenAsItIs) {
 
     std::vector<WorkElement> written = read_elements(1);
     ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(PenFiles{{written[0]}}.element_bytes(), PenFiles{{pen.elements[1]}}.element_bytes());
+    EXPECT_EQ(bytes_of(written[0]), bytes_of(pen.elements[1]));
     EXPECT_EQ(read_file("SG1.$WF"), pen.segment_bytes);
     EXPECT_EQ(optimizer_totals.removed_segments, 0);
 }

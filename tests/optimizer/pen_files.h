@@ -81,6 +81,12 @@ struct PenFiles {
     }
 };
 
+inline std::string bytes_of(const WorkElement& element) {
+    uint8_t record[element_record_size];
+    encode_element(element, record);
+    return std::string(reinterpret_cast<const char*>(record), element_record_size);
+}
+
 inline std::vector<WorkElement> read_elements(int16_t pen) {
     std::string bytes = read_file("TR" + std::to_string(pen) + ".$WF");
     std::vector<WorkElement> elements;

@@ -170,8 +170,9 @@ TEST_F(RunConversion, StreamsClosedAndCountsCleared) {
 TEST(RunFormatNames, NamesInFormatOrder) {
     live_configuration.language = language_english;
     const char* expected[] = {"P-CAD SCH_file", "HP 74xx ", "HP 75xx ", "AP-7252A",
-                              "AP-7251 ", "CIL-5000", "DMP-51  "};
-    for (int16_t format = 0; format < 7; ++format) EXPECT_STREQ(plot_format_name(format), expected[format]);
+                              "AP-7251 ",       "CIL-5000", "DMP-51  "};
+    for (int16_t format = 0; format < 7; ++format)
+        EXPECT_STREQ(plot_format_name(format), expected[format]);
     EXPECT_STREQ(plot_format_name(7), "");
     EXPECT_STREQ(plot_format_name(-1), "");
     live_configuration = Configuration{};

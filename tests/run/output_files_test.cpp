@@ -98,8 +98,9 @@ TEST_F(OutputFiles, NamesFollowDeviceFormatAndPenFiles) {
         set_name(file_names.input_file_name, c.input);
         name_output_file();
         EXPECT_STREQ(file_names.output_file_name, c.expected) << c.given << " / " << c.input;
-        if (c.pen_position >= 0)
+        if (c.pen_position >= 0) {
             EXPECT_EQ(output_files.pen_number_position, c.pen_position) << c.given;
+        }
     }
 }
 

@@ -73,8 +73,8 @@ protected:
         if (quiet_output) std::fclose(quiet_output);
         run_report = RunReportState{};
     }
-    void name_run(const char* input, const char* output, int16_t input_format, int16_t output_format,
-                  bool output_separate) {
+    void name_run(const char* input, const char* output, int16_t input_format,
+                  int16_t output_format, bool output_separate) {
         set_name(file_names.input_file_name, input);
         set_name(file_names.output_file_name, output);
         run_formats.input_format = input_format;
@@ -108,11 +108,16 @@ TEST_F(RunReport, HeaderIsFramedAndNamesTheRun) {
     }
     EXPECT_EQ(lines[4].substr(0, 6), "%     ");
     EXPECT_EQ(lines[4].substr(6, std::string(message_text(15)).size()), message_text(15));
-    EXPECT_EQ(lines[6], "%     Program   :    DRAVINOX V1.21: Pen plotter file converter             *");
-    EXPECT_EQ(lines[7], "%     Date      :    Dec 21 1994                                            *");
-    EXPECT_EQ(lines[8], "%     Time      :    10:15:00                                               *");
-    EXPECT_EQ(lines[9], "%     File In   :    C:\\PLOTS\\DRAW.HP                 {HP 74xx              *");
-    EXPECT_EQ(lines[10], "%     File Out  :    DRAW.PXX there 'XX' - pen N      {AP-7252A             *");
+    EXPECT_EQ(lines[6],
+              "%     Program   :    DRAVINOX V1.21: Pen plotter file converter             *");
+    EXPECT_EQ(lines[7],
+              "%     Date      :    Dec 21 1994                                            *");
+    EXPECT_EQ(lines[8],
+              "%     Time      :    10:15:00                                               *");
+    EXPECT_EQ(lines[9],
+              "%     File In   :    C:\\PLOTS\\DRAW.HP                 {HP 74xx              *");
+    EXPECT_EQ(lines[10],
+              "%     File Out  :    DRAW.PXX there 'XX' - pen N      {AP-7252A             *");
 }
 
 TEST_F(RunReport, TwoRunsGiveTwoHeadersInOneFile) {
@@ -129,11 +134,15 @@ TEST_F(RunReport, TwoRunsGiveTwoHeadersInOneFile) {
     EXPECT_EQ(lines[14], "");
     EXPECT_EQ(lines[15], lines[2]);
     // One output file: the name stands unchanged.
-    EXPECT_EQ(lines[10], "%     File Out  :    FIRST.HPN                        {HP 75xx              *");
+    EXPECT_EQ(lines[10],
+              "%     File Out  :    FIRST.HPN                        {HP 75xx              *");
     // A one-digit day is padded as the textual form pads it.
-    EXPECT_EQ(lines[20], "%     Date      :    Dec  1 1994                                            *");
-    EXPECT_EQ(lines[21], "%     Time      :    07:05:09                                               *");
-    EXPECT_EQ(lines[23], "%     File Out  :    SECOND.HPN                       {CIL-5000             *");
+    EXPECT_EQ(lines[20],
+              "%     Date      :    Dec  1 1994                                            *");
+    EXPECT_EQ(lines[21],
+              "%     Time      :    07:05:09                                               *");
+    EXPECT_EQ(lines[23],
+              "%     File Out  :    SECOND.HPN                       {CIL-5000             *");
 }
 
 TEST_F(RunReport, FirstHeaderReplacesAnOldReport) {
@@ -161,7 +170,8 @@ TEST_F(RunReport, PortOutputShowsTheDeviceName) {
     close_file(report_stream);
     std::vector<std::string> lines = report_lines();
     ASSERT_EQ(lines.size(), 13u);
-    EXPECT_EQ(lines[10], "%     File Out  :    COM2                             {HP 75xx              *");
+    EXPECT_EQ(lines[10],
+              "%     File Out  :    COM2                             {HP 75xx              *");
 }
 
 TEST_F(RunReport, HeaderIsWrittenInTheCurrentLanguage) {

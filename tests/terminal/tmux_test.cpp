@@ -43,7 +43,8 @@ std::string run_command(const std::vector<std::string>& arguments, int* status =
     if (spawned == 0) {
         char buffer[4096];
         ssize_t n;
-        while ((n = read(out_pipe[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+        while ((n = read(out_pipe[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
         int wait_status = 0;
         waitpid(pid, &wait_status, 0);
         if (status) *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
@@ -59,19 +60,26 @@ public:
     explicit TmuxSession(const std::string& directory)
         : socket_("dravinox-test-" + std::to_string(getpid())) {
         // A shell in the pane reports the exit status after the program ends.
-        std::string command = std::string("'") + DRAVINOX_BINARY +
-                              "' SQUARE.HP OUT; echo \"EXIT=$?\"; sleep 60";
+        std::string command =
+            std::string("'") + DRAVINOX_BINARY + "' SQUARE.HP OUT; echo \"EXIT=$?\"; sleep 60";
         int status = -1;
-        run_command({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
-                     "-c", directory, "-s", "run", command},
+        run_command({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", "80",
+                     "-y", "25", "-c", directory, "-s", "run", command},
                     &status);
         started_ = status == 0;
     }
     ~TmuxSession() { run_command({"tmux", "-L", socket_, "kill-server"}); }
 
     bool started() const { return started_; }
-    std::string screen() { return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-t", "run"}); }
-    void type(const std::string& keys) { run_command({"tmux", "-L", socket_, "send-keys", "-t", "run", keys, "Enter"}); }
+    std::string screen() {
+        return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-t", "run"});
+    }
+    void press(const std::string& key) {
+        run_command({"tmux", "-L", socket_, "send-keys", "-t", "run", key});
+    }
+    void type(const std::string& keys) {
+        run_command({"tmux", "-L", socket_, "send-keys", "-t", "run", keys, "Enter"});
+    }
     bool wait_for(const std::string& text, int seconds = 30) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -96,7 +104,8 @@ TEST(TerminalRun, ReplaceQuestionAnsweredAtTheKeyboard) {
     if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
     TempDirectory directory;
     write_hp_to_hp_setup();
-    write_file("SQUARE.HP", "IN;SP1;PA1000,1000;PD;PA5000,1000;PA5000,5000;PA1000,5000;PA1000,1000;PU;");
+    write_file("SQUARE.HP",
+               "IN;SP1;PA1000,1000;PD;PA5000,1000;PA5000,5000;PA1000,5000;PA1000,1000;PU;");
     write_file("OUT.HPN", "keep me");
 
     TmuxSession session(directory.path().string());
@@ -108,13 +117,35 @@ TEST(TerminalRun, ReplaceQuestionAnsweredAtTheKeyboard) {
     ASSERT_TRUE(session.wait_for("EXIT=")) << session.screen();
     std::string screen = session.screen();
     EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("DRAVINOX V1.21: Pen plotter file converter"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("DRAVINOX V1.21: Pen plotter file converter"), std::string::npos)
+        << screen;
     std::size_t first_question = screen.find("(Y/N)");
     ASSERT_NE(first_question, std::string::npos) << screen;
-    EXPECT_NE(screen.find("(Y/N)", first_question + 1), std::string::npos) << "asked again after x: " << screen;
+    EXPECT_NE(screen.find("(Y/N)", first_question + 1), std::string::npos)
+        << "asked again after x: " << screen;
     std::string output = read_file("OUT.HPN");
     EXPECT_NE(output, "keep me");
     EXPECT_FALSE(output.empty());
+}
+
+TEST(TerminalRun, CtrlCAnsweredNoEndsTheProgram) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", "IN;SP1;PA1000,1000;PD;PA5000,1000;PU;");
+    write_file("OUT.HPN", "keep me");
+
+    TmuxSession session(directory.path().string());
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for("Existing file(s) will be replaced")) << session.screen();
+    // The break is only noted while the question waits; it is asked once the run polls.
+    session.press("C-c");
+    session.type("y");
+    ASSERT_TRUE(session.wait_for("User break!")) << session.screen();
+    session.type("n");
+    ASSERT_TRUE(session.wait_for("EXIT=")) << session.screen();
+    EXPECT_NE(session.screen().find("EXIT=1"), std::string::npos) << session.screen();
+    EXPECT_EQ(read_file("OUT.HPN"), "keep me");
 }
 
 }  // namespace

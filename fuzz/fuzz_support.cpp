@@ -1,0 +1,427 @@
+#include "fuzz_support.h"
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "ap/reader.h"
+#include "ap/writer.h"
+#include "cil/reader.h"
+#include "cil/writer.h"
+#include "config/configuration.h"
+#include "config/file_names.h"
+#include "config/pen_table.h"
+#include "drawing/clipping.h"
+#include "drawing/hard_clip.h"
+#include "drawing/output_pass.h"
+#include "drawing/pen_mapping.h"
+#include "drawing/placement.h"
+#include "drawing/vectorizers.h"
+#include "drawing/work_files.h"
+#include "files/file_services.h"
+#include "hpgl/labels.h"
+#include "hpgl/lexer.h"
+#include "hpgl/reader.h"
+#include "hpgl/writer.h"
+#include "messages/message_table.h"
+#include "messages/program_state.h"
+#include "messages/reporting.h"
+#include "optimizer/optimizer.h"
+#include "platform/clock.h"
+#include "platform/line_io.h"
+#include "platform/memory_figures.h"
+#include "run/output_files.h"
+#include "run/report.h"
+#include "run/run_state.h"
+#include "run/startup.h"
+
+namespace {
+
+struct FuzzProcess {
+    std::string directory;
+    bool started = false;
+};
+FuzzProcess fuzz_process;
+
+// An endless stream of "Y" lines: every question of a run is answered yes.
+ssize_t read_yes(void*, char* buffer, size_t size) {
+    for (size_t i = 0; i < size; ++i) buffer[i] = i % 2 == 0 ? 'Y' : '\n';
+    return static_cast<ssize_t>(size - size % 2);
+}
+
+void remove_directory() {
+    if (fuzz_process.directory.empty()) return;
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(fuzz_process.directory, ignored);
+}
+
+// The report header carries the date; a fixed one keeps runs of one input alike.
+DateTime fixed_date_time() {
+    DateTime when;
+    when.year = 1994;
+    when.month = 12;
+    when.day = 21;
+    when.hour = 10;
+    when.minute = 15;
+    when.weekday = 3;
+    return when;
+}
+
+int16_t second_of_family(int16_t family_format) {
+    switch (family_format) {
+    case format_hp74xx:
+    case format_hp75xx:
+        return format_hp74xx;
+    case format_ap7252a:
+    case format_ap7251:
+        return format_ap7251;
+    default:
+        return format_dmp51;
+    }
+}
+
+int16_t first_of_family(int16_t family_format) {
+    switch (family_format) {
+    case format_hp74xx:
+    case format_hp75xx:
+        return format_hp75xx;
+    case format_ap7252a:
+    case format_ap7251:
+        return format_ap7252a;
+    default:
+        return format_cil5000;
+    }
+}
+
+// The units each output format offers (first, second).
+void units_of(int16_t format, int16_t& first, int16_t& second) {
+    switch (format) {
+    case format_ap7252a:
+    case format_ap7251:
+        first = units_full_step;
+        second = units_half_step;
+        break;
+    case format_cil5000:
+        first = second = units_step_01mm;
+        break;
+    case format_dmp51:
+        first = units_metric;
+        second = units_us;
+        break;
+    default:
+        first = second = units_hp;
+        break;
+    }
+}
+
+void close_every_stream() {
+    close_file(input_stream);
+    close_file(output_stream);
+    close_file(report_stream);
+    close_file(element_stream);
+    close_file(segment_stream);
+    close_file(reorder_stream);
+    free_block(segment_buffer);
+    free_block(optimizer_state.appended_records);
+}
+
+}  // namespace
+
+void fuzz_fail(const char* what) {
+    std::fprintf(stderr, "fuzz property failed: %s\n", what);
+    std::abort();
+}
+
+void fuzz_start_process() {
+    if (fuzz_process.started) return;
+    fuzz_process.started = true;
+    std::string pattern = (std::filesystem::temp_directory_path() / "dravinox-fuzz-XXXXXX").string();
+    if (std::filesystem::exists("/dev/shm")) pattern = "/dev/shm/dravinox-fuzz-XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    if (made == nullptr) fuzz_fail("no temporary directory");
+    fuzz_process.directory = made;
+    std::filesystem::current_path(fuzz_process.directory);
+    std::atexit(remove_directory);
+
+    // No run may reach a real port or printer: every device name points at a file that does
+    // not exist in the private directory.
+    for (const char* device : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PRN"}) {
+        std::string variable = std::string("DRAVINOX_") + device;
+        std::string path = fuzz_process.directory + "/no-device-" + device;
+        setenv(variable.c_str(), path.c_str(), 1);
+    }
+
+    cookie_io_functions_t yes_functions{};
+    yes_functions.read = read_yes;
+    line_streams.input = fopencookie(nullptr, "r", yes_functions);
+    // DRAVINOX_FUZZ_VERBOSE=1 shows the run's plain lines, for looking into a reproducer.
+    line_streams.output = std::getenv("DRAVINOX_FUZZ_VERBOSE") ? stderr : std::fopen("/dev/null", "w");
+    if (line_streams.input == nullptr || line_streams.output == nullptr) fuzz_fail("no line streams");
+    // Standard input is never a terminal here, so no key poll can wait.
+    if (std::freopen("/dev/null", "rb", stdin) == nullptr) fuzz_fail("no /dev/null");
+    run_report.date_time = fixed_date_time;
+}
+
+void fuzz_clean_directory() {
+    close_every_stream();
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return;
+    while (dirent* entry = readdir(directory)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry->d_name, ignored);
+    }
+    closedir(directory);
+}
+
+void fuzz_write_file(const char* name, const uint8_t* data, std::size_t size) {
+    std::FILE* file = std::fopen(name, "wb");
+    if (file == nullptr) fuzz_fail("cannot write an input file");
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) fuzz_fail("cannot write an input file");
+    std::fclose(file);
+}
+
+void fuzz_write_file(const char* name, const std::string& bytes) {
+    fuzz_write_file(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string fuzz_read_file(const char* name) {
+    std::string bytes;
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr) return bytes;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+FuzzRunSettings fuzz_settings_from(const uint8_t* data, std::size_t size, int16_t family_format) {
+    uint8_t b[fuzz_settings_bytes] = {};
+    for (std::size_t i = 0; i < fuzz_settings_bytes && i < size; ++i) b[i] = data[i];
+    FuzzRunSettings s;
+
+    s.input_format = (b[1] & 0x20) ? second_of_family(family_format) : first_of_family(family_format);
+    constexpr int16_t outputs[8] = {format_hp75xx, format_hp74xx, format_ap7252a, format_ap7251,
+                                    format_cil5000, format_dmp51, format_hp75xx, -1};
+    s.output_format = outputs[b[0] & 7];
+    if (s.output_format < 0)
+        s.output_format = s.input_format == format_dmp51 ? int16_t{format_hp75xx} : s.input_format;
+    s.orientation = static_cast<int16_t>(((b[0] >> 3) & 3) == 3 ? 2 : (b[0] >> 3) & 3);
+    s.mirror = static_cast<int16_t>((b[0] >> 5) & 1);
+    s.optimization = static_cast<int16_t>(((b[0] >> 6) & 3) == 3 ? 0 : (b[0] >> 6) & 3);
+
+    constexpr double scales[8] = {1.0, 0.5, 2.0, 0.1, 10.0, 0.01, 100.0, 1.0 / 3.0};
+    s.scale_factor = scales[b[1] & 7];
+    constexpr int16_t windows[4] = {window_as_input, window_centered, window_as_pointed, window_centered};
+    s.window_mode = windows[(b[1] >> 3) & 3];
+    s.output_coordinates = static_cast<int16_t>((b[1] >> 6) & 1);
+    int16_t first_unit = 0, second_unit = 0;
+    units_of(s.output_format, first_unit, second_unit);
+    s.output_units = (b[1] & 0x80) ? second_unit : first_unit;
+    // AP plotters take incremental coordinates only.
+    if (s.output_format == format_ap7252a || s.output_format == format_ap7251)
+        s.output_coordinates = coordinates_incremental;
+
+    s.paper_size = static_cast<int16_t>((b[2] & 0x0F) % 10);
+    s.output_separate_files = (b[2] & 0x10) ? choice_yes : choice_no;
+    s.text_vectorizing = (b[2] & 0x20) ? choice_no : choice_yes;
+    constexpr uint16_t record_lengths[4] = {80, 0, 1, 16384};
+    s.output_record_length = record_lengths[(b[2] >> 6) & 3];
+    return s;
+}
+
+void fuzz_reset_program_state() {
+    close_every_stream();
+    program_state = ProgramState{};
+    reporting = ReportingState{};
+    live_configuration = Configuration{};
+    saved_configuration = Configuration{};
+    configuration_saved_flag = false;
+    for (int i = 0; i < plot_format_count; ++i) format_defaults[i] = initial_format_defaults[i];
+    choice_lists = initial_choice_lists;
+    input_pen_range = PenRange{1, 24};
+    output_pen_range = PenRange{1, 24};
+    pen_table = PenTableState{};
+    file_names = FileNames{};
+    emission = EmissionState{};
+    input_unit = 0;
+    plotter_position = Point{};
+    hpgl_reader = HpglReaderState{};
+    hpgl_lexer = HpglLexerState{};
+    hpgl_coordinates = HpglCoordinateState{};
+    hpgl_input_window = HpglInputWindow{};
+    label_state = LabelState{};
+    hpgl_writer.output_unit = 24.88;
+    hpgl_writer.line_length = 0;
+    hpgl_writer.window_declared = false;
+    hpgl_writer.pending_length = 0;
+    ap_reader = ApReaderState{};
+    ap_writer = ApWriterState{};
+    cil_reader = CilReaderState{};
+    cil_writer = CilWriterState{};
+    pattern_state = PatternState{};
+    clipping = ClippingState{};
+    placement = PlacementState{};
+    output_pass_state = OutputPassState{};
+    current_pen_parameters = PenParameters{};
+    hard_clip = HardClipArea{};
+    window_fields = WindowFields{};
+    origin_offset = Point{};
+    optimizer_totals = OptimizerTotals{};
+    optimizer_state = OptimizerState{};
+    memory_figures = MemoryFigures{};
+    run_settings = RunSettings{};
+    run_formats = RunFormats{};
+    run_counts = RunCounts{};
+    output_files = OutputFilesState{};
+    startup.window_x0 = -100000.0;
+    break_requested = 0;
+}
+
+void fuzz_reset_state(const FuzzRunSettings& settings) {
+    fuzz_reset_program_state();
+    // A command-line run: messages are plain lines, questions are read from the line input.
+    program_state.menu_mode = false;
+    program_state.main_menu_wanted = false;
+    program_state.activity = activity_start_up;
+
+    Configuration& c = saved_configuration;
+    c.language = 0;
+    c.output_device = device_disk;
+    c.input_format = settings.input_format;
+    c.output_format = settings.output_format;
+    c.output_separate_files = settings.output_separate_files;
+    c.output_coordinates = settings.output_coordinates;
+    c.output_units = settings.output_units;
+    c.optimization = settings.optimization;
+    c.text_vectorizing = settings.text_vectorizing;
+    c.output_record_length = settings.output_record_length;
+    c.paper_system = paper_metric;
+    c.paper_size = settings.paper_size;
+    c.input_separate_files = choice_no;
+    live_configuration = saved_configuration;
+    // The offers of the formats, as a load would set them; the pen table is set below, so the
+    // lookup of a (missing) pen table file meanwhile makes a new table silently.
+    program_state.menu_mode = true;
+    apply_input_format(c.input_format, false);
+    apply_output_format(c.output_format, false);
+    mark_paper_sizes(c.paper_system);
+    program_state.menu_mode = false;
+    live_configuration = saved_configuration;
+
+    run_formats = RunFormats{settings.input_format, settings.output_format, false,
+                             settings.output_separate_files == choice_yes};
+    input_pen_range = format_pen_range(settings.input_format, choice_no);
+    output_pen_range = format_pen_range(settings.output_format, settings.output_separate_files);
+
+    fuzz_map_every_pen();
+
+    run_settings.scale_factor = settings.scale_factor;
+    run_settings.orientation = settings.orientation;
+    run_settings.mirror = settings.mirror;
+    run_settings.window_mode = settings.window_mode;
+}
+
+void fuzz_map_every_pen() {
+    pen_table = PenTableState{};
+    pen_table.pair_input_format = run_formats.input_format;
+    pen_table.pair_output_format = run_formats.output_format;
+    int span = output_pen_range.last - output_pen_range.first + 1;
+    if (span < 1) span = 1;
+    for (int pen = 1; pen < pen_entry_count; ++pen)
+        pen_table.entries[pen].output_pen = static_cast<int8_t>(output_pen_range.first + (pen - 1) % span);
+    pen_table.loaded = true;
+}
+
+void fuzz_command_line_defaults() {
+    run_settings = RunSettings{};
+    run_settings.window_mode =
+        run_formats.input_format == run_formats.output_format ? window_as_input : window_centered;
+}
+
+std::string fuzz_sample_drawing(int16_t format, int16_t first_pen, int16_t last_pen) {
+    if (first_pen < 1) first_pen = 1;
+    if (last_pen > 24) last_pen = 24;
+    std::string bytes;
+    auto word = [&bytes](unsigned value) {
+        bytes += static_cast<char>((value >> 8) & 0xFF);
+        bytes += static_cast<char>(value & 0xFF);
+    };
+    if (format == format_hp74xx || format == format_hp75xx) {
+        bytes = "IN;";
+        for (int pen = first_pen; pen <= last_pen; ++pen) {
+            int x = pen * 400;
+            bytes += "SP" + std::to_string(pen) + ";PU" + std::to_string(x) + ",0;PD" +
+                     std::to_string(x + 300) + ",0," + std::to_string(x + 300) + ",300;PU;";
+            if (pen == first_pen) bytes += "CI150;LT2;PA0,2000;PD4000,2000;PU;LT;LBAB\x03;";
+        }
+        bytes += "SP0;";
+    } else if (format == format_ap7252a || format == format_ap7251) {
+        word(0x2A04);
+        word(0x2A15);
+        for (int pen = first_pen; pen <= last_pen; ++pen) {
+            word(0x2A20 + pen);
+            word(0x8000 | 40);
+            word(0x8000);
+            word(0x2A06);
+            word(0x8000 | 30);
+            word(0x8000 | 20);
+            word(0x2A07);
+        }
+        word(0x2A81);
+        word(0x2A82);
+    } else if (format == format_cil5000 || format == format_dmp51) {
+        for (int pen = first_pen; pen <= last_pen; ++pen) {
+            int x = pen * 100;
+            bytes += "SP" + std::to_string(pen) + ";MA" + std::to_string(x) + ",200;DA" +
+                     std::to_string(x + 80) + ",200;DR0,-50;";
+        }
+        bytes += "MA0,0;";
+    }
+    return bytes;
+}
+
+int fuzz_command_line_run(const char* input_name, const char* output_name) {
+    set_name(file_names.input_file_name, input_name);
+    set_name(file_names.output_file_name, output_name);
+
+    // As the command line does it: the input check in the dialog's activity, then the
+    // hard-clip area and the window, then the run.
+    program_state.activity = activity_plot_window_dialog;
+    int checked = check_input_file(input_name);
+    program_state.activity = activity_start_up;
+    if (checked == 0) return -1;
+    if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0) return -1;
+    if (run_settings.window_mode == window_as_pointed) {
+        // A window of the middle of the reachable area, as -W P would give it.
+        WindowFields f = window_fields;
+        double wx = f.maximum_x - f.minimum_x;
+        double wy = f.maximum_y - f.minimum_y;
+        if (check_minimum_x(f.minimum_x + wx * 0.1) == 0) return -1;
+        window_fields.minimum_x = f.minimum_x + wx * 0.1;
+        if (check_minimum_y(f.minimum_y + wy * 0.2) == 0) return -1;
+        window_fields.minimum_y = f.minimum_y + wy * 0.2;
+        if (check_maximum_x(f.minimum_x + wx * 0.8) == 0) return -1;
+        window_fields.maximum_x = f.minimum_x + wx * 0.8;
+        if (check_maximum_y(f.minimum_y + wy * 0.9) == 0) return -1;
+        window_fields.maximum_y = f.minimum_y + wy * 0.9;
+    }
+    int result = run_conversion();
+    if (std::getenv("DRAVINOX_FUZZ_VERBOSE")) {
+        std::string listing;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            listing += " " + entry.path().filename().string() + "(" + std::to_string(entry.file_size()) + ")";
+        std::fprintf(stderr, "run result %d, files:%s\n", result, listing.c_str());
+    }
+    close_run_streams();
+    close_every_stream();
+    return result;
+}

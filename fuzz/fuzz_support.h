@@ -1,0 +1,72 @@
+#pragma once
+// What every fuzz target shares: a private current directory for the files of one input,
+// questions answered "Y" for ever, the program's state put back to a command-line run's start,
+// and a conversion run driven the way the command line drives it (without the exit).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Once per process: the private directory becomes the current directory, the device names
+// point into it (so no run can reach a real port), plain lines go to /dev/null and answers
+// come from an endless stream of "Y" lines.
+void fuzz_start_process();
+
+// Before each input: every file of the private directory deleted, every stream closed.
+void fuzz_clean_directory();
+
+// Writes bytes into a file of the current directory.
+void fuzz_write_file(const char* name, const uint8_t* data, std::size_t size);
+void fuzz_write_file(const char* name, const std::string& bytes);
+std::string fuzz_read_file(const char* name);
+
+// The settings of a run, taken from the settings bytes in front of a reader target's input.
+struct FuzzRunSettings {
+    int16_t input_format = 2;
+    int16_t output_format = 2;
+    int16_t orientation = 2;
+    int16_t mirror = 0;
+    int16_t optimization = 0;
+    double scale_factor = 1.0;
+    int16_t window_mode = 1;
+    int16_t output_coordinates = 0;
+    int16_t output_units = 2;
+    int16_t paper_size = 2;
+    int16_t output_separate_files = 1;
+    int16_t text_vectorizing = 0;
+    uint16_t output_record_length = 80;
+};
+constexpr std::size_t fuzz_settings_bytes = 3;
+
+// Reads the three settings bytes (missing ones count as 0) for a reader of the given family:
+// HP-GL (HP 74xx or 75xx), AP (AP-7252A or AP-7251) or CIL (CIL-5000 or DMP-51).
+//   byte 0: bits 0-2 output format, bits 3-4 orientation, bit 5 mirror, bits 6-7 optimization
+//   byte 1: bits 0-2 scale, bits 3-4 window mode, bit 5 the family's second input format,
+//           bit 6 output coordinates, bit 7 the output format's second unit
+//   byte 2: bits 0-3 paper size (mod 10), bit 4 one output file per pen, bit 5 no text
+//           vectorizing, bits 6-7 record length (80, 0, 1, 16384)
+FuzzRunSettings fuzz_settings_from(const uint8_t* data, std::size_t size, int16_t family_format);
+
+// The state of a fresh process after a command line has loaded this configuration and a pen
+// table mapping every input pen onto the output range (1:1 where it fits, wrapping beyond).
+void fuzz_reset_state(const FuzzRunSettings& settings);
+
+// Every global state of the program back to its initial value (no configuration applied).
+void fuzz_reset_program_state();
+
+// The command line's road with an input file already written as name: the input check opens
+// it, the hard-clip area and the window are set, then the conversion run. Returns the run's
+// result (0 done, 1 failed), or -1 when the input check or hard-clip area failed.
+int fuzz_command_line_run(const char* input_name, const char* output_name);
+
+// A small drawing in an input format that uses the pens first to last (at most 24): lines,
+// points and, in HP-GL, a circle, a dashed line and a label.
+std::string fuzz_sample_drawing(int16_t format, int16_t first_pen, int16_t last_pen);
+
+// The run settings a command line without options gives for the live configuration.
+void fuzz_command_line_defaults();
+
+// Every input pen mapped onto the output pen range (1:1 where it fits, wrapping beyond).
+void fuzz_map_every_pen();
+
+// Aborts with a message when a property the target checks does not hold.
+[[noreturn]] void fuzz_fail(const char* what);

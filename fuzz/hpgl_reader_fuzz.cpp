@@ -1,0 +1,18 @@
+// HP-GL input: three settings bytes, then the plot file. The file goes through the whole
+// command-line run (reader, placement, optimizer, output pass to the chosen writer).
+#include <cstddef>
+#include <cstdint>
+
+#include "config/configuration.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    fuzz_start_process();
+    fuzz_clean_directory();
+    FuzzRunSettings settings = fuzz_settings_from(data, size, format_hp75xx);
+    std::size_t skip = size < fuzz_settings_bytes ? size : fuzz_settings_bytes;
+    fuzz_write_file("IN.HP", data + skip, size - skip);
+    fuzz_reset_state(settings);
+    fuzz_command_line_run("IN.HP", "OUT");
+    return 0;
+}
