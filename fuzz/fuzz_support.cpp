@@ -395,11 +395,12 @@ int fuzz_command_line_run(const char* input_name, const char* output_name) {
 
     // As the command line does it: the input check in the dialog's activity, then the
     // hard-clip area and the window, then the run.
+    // A failure of either ends the program at start-up; here it only ends the input.
     program_state.activity = activity_plot_window_dialog;
     int checked = check_input_file(input_name);
-    program_state.activity = activity_start_up;
     if (checked == 0) return -1;
     if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0) return -1;
+    program_state.activity = activity_start_up;
     if (run_settings.window_mode == window_as_pointed) {
         // A window of the middle of the reachable area, as -W P would give it.
         WindowFields f = window_fields;

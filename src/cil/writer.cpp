@@ -35,7 +35,9 @@ int draw_chord(const SegmentRecord& record) { return draw_pattern_line(record, d
 
 // A move puts no ink down here, so a dotted arc marks each chord vertex with a dab, as a
 // dotted straight line marks its end.
-int dot_at_end(const SegmentRecord& record) { return cil_move_pen_down(record.end) && dab(record.end); }
+int dot_at_end(const SegmentRecord& record) {
+    return cil_pen_up() && cil_move_pen_down(record.end) && dab(record.end);
+}
 
 }  // namespace
 
@@ -126,7 +128,9 @@ int cil_draw_segment(const SegmentRecord& record) {
     set_line_pattern(record.line_type, record.pattern_length, cil_writer.solid_pattern_length);
     bool dots_only = record.line_type == 0;
     if (output_pass_state.segment_state == segment_line) {
-        if (dots_only) return cil_move_pen_down(record.end) && dab(record.end);
+        // Line type 0: dots at the points. The pen-up first marks a start nothing was drawn
+        // from, as the pen going down and up does on the AP plotters.
+        if (dots_only) return cil_pen_up() && cil_move_pen_down(record.end) && dab(record.end);
         if (!align_pen_with_pattern()) return 0;
         return draw_pattern_line(record, draw_piece);
     }

@@ -3,6 +3,7 @@
 #include "drawing/work_files.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "drawing/pen_mapping.h"
 #include "files/file_services.h"
@@ -39,6 +40,14 @@ void put_point(uint8_t* bytes, const Point& point) {
 }
 
 Point get_point(const uint8_t* bytes) { return Point{get_int32(bytes), get_int32(bytes + 4)}; }
+
+// A circle near the edge of the 32-bit plane reaches past it; its bounding square stops at
+// the edge instead of wrapping round to the other side.
+int32_t clamp_to_int32(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 int map_pending_pen() {
     if (!emission.pen_pending) return 1;
@@ -144,11 +153,12 @@ int emit_segment(int kind) {
     segment.end = emission.current_point;
     if (kind == segment_clockwise || kind == segment_counter_clockwise) {
         // The whole circle's bounding square, whatever part of it the arc covers.
-        int32_t r = point_distance(emission.current_point, segment.centre);
+        int64_t r = point_distance(emission.current_point, segment.centre);
+        const Point& c = segment.centre;
         Point saved = emission.current_point;
-        emission.current_point = Point{segment.centre.x - r, segment.centre.y - r};
+        emission.current_point = Point{clamp_to_int32(c.x - r), clamp_to_int32(c.y - r)};
         extend_extents();
-        emission.current_point = Point{segment.centre.x + r, segment.centre.y + r};
+        emission.current_point = Point{clamp_to_int32(c.x + r), clamp_to_int32(c.y + r)};
         extend_extents();
         emission.current_point = saved;
     }

@@ -190,13 +190,15 @@ long dos_file_length(const char* dos_name) {
     return static_cast<long>(info.st_size);
 }
 
+// Deleting and renaming are for files only: a file that happens to be called COM1 or PRN
+// must never lead to the device node it would name when opened.
 int dos_remove(const char* dos_name) {
-    return std::remove(host_path(dos_name).c_str()) == 0 ? 0 : errno;
+    return std::remove(resolve(dos_name, 0).c_str()) == 0 ? 0 : errno;
 }
 
 int dos_rename(const char* old_name, const char* new_name) {
-    std::string from = host_path(old_name);
-    std::string to = host_path_for_create(new_name);
+    std::string from = resolve(old_name, 0);
+    std::string to = resolve(new_name, 1);
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 

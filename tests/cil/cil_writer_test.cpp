@@ -113,15 +113,16 @@ TEST_F(CilWriter, PointsAndDottedLinesAreDabs) {
                   cil_write_point();
               }),
               "MA50,70;DA51,70;DA50,70;");
+    // Line type 0 marks the start and each end.
     SegmentRecord dotted = line_to(1000, 2000);
     dotted.line_type = 0;
-    EXPECT_EQ(statements([&] { draw_path(cil(), Point{0, 0}, {dotted}); }), "MA0,0;MA10,20;DA11,20;DA10,20;");
+    EXPECT_EQ(statements([&] { draw_path(cil(), Point{0, 0}, {dotted}); }), "MA0,0;DA1,0;DA0,0;MA10,20;DA11,20;DA10,20;");
     // A dotted arc marks its chord vertices the same way.
     SegmentRecord arc = arc_to(segment_counter_clockwise, 0, 10000, 0, 0);
     arc.chord_angle = 45;
     arc.line_type = 0;
     EXPECT_EQ(statements([&] { draw_path(cil(), Point{10000, 0}, {arc}); }),
-              "MA100,0;MA71,71;DA72,71;DA71,71;MA0,100;DA1,100;DA0,100;");
+              "MA100,0;DA101,0;DA100,0;MA71,71;DA72,71;DA71,71;MA0,100;DA1,100;DA0,100;");
 }
 
 TEST_F(CilWriter, ArcsBecomeChords) {

@@ -149,7 +149,7 @@ TEST_F(VectorizerPatterns, EveryLineTypeOnTwoAndAHalfPatternLengths) {
         const char* statements;
     };
     const Case cases[] = {
-        {0, "MA0,0;MA250,0;DA251,0;DA250,0;"},
+        {0, "MA0,0;DA1,0;DA0,0;MA250,0;DA251,0;DA250,0;"},
         {1, "MA0,0;DA1,0;DA0,0;MA100,0;DA101,0;DA100,0;MA200,0;DA201,0;DA200,0;"},
         {2, "MA0,0;DA50,0;MA100,0;DA150,0;MA200,0;DA250,0;"},
         {3, "MA0,0;DA70,0;MA100,0;DA170,0;MA200,0;DA250,0;"},

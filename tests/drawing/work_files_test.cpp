@@ -209,6 +209,19 @@ TEST_F(WorkFilesEmission, QuarterArcWidensExtentsByItsWholeCircle) {
     EXPECT_EQ(emission.current_point, (Point{0, 1000}));
 }
 
+TEST_F(WorkFilesEmission, ArcNearThePlaneEdgeStopsItsExtentsAtTheEdge) {
+    // Centre and radius of about 1.29e9 each: the square's far corners lie beyond 32 bits.
+    select_input_pen(1);
+    pen_down_at(0, 1291237942);
+    emission.segment_being_built.centre = Point{1291237942, 1291237942};
+    move_to(1291237942, 0);
+    ASSERT_EQ(emit_segment(segment_clockwise), 1);
+    EXPECT_EQ(emission.extents.xmax, INT32_MAX);
+    EXPECT_EQ(emission.extents.ymax, INT32_MAX);
+    EXPECT_EQ(emission.extents.xmin, 0);
+    EXPECT_EQ(emission.extents.ymin, 0);
+}
+
 TEST_F(WorkFilesEmission, ElementsOfNoSelectedPenAreNotWritten) {
     emission.current_output_pen = -1;
     pen_down_at(0, 0);

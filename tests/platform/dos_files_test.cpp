@@ -145,3 +145,21 @@ TEST(PlatformDosFiles, SystemErrorTextsAreTheDosTexts) {
     EXPECT_STREQ(system_error_text(EINVAL), "Invalid argument");
     EXPECT_STREQ(system_error_text(99999), "Unknown error");
 }
+
+TEST(PlatformDosFiles, RemovingAFileNamedLikeADeviceNeverTouchesTheDevice) {
+    TempDirectory directory;
+    write_file("device-stand-in", "keep");
+    std::string stand_in = (directory.path() / "device-stand-in").string();
+    setenv("DRAVINOX_PRN", stand_in.c_str(), 1);
+    write_file("PRN", "a file of that name");
+    EXPECT_EQ(dos_remove("PRN"), 0);
+    EXPECT_FALSE(file_exists("PRN"));
+    EXPECT_EQ(read_file(stand_in), "keep");
+    write_file("LPT3", "x");
+    setenv("DRAVINOX_LPT3", stand_in.c_str(), 1);
+    EXPECT_EQ(dos_rename("LPT3", "PLAIN.TXT"), 0);
+    EXPECT_TRUE(file_exists("PLAIN.TXT"));
+    EXPECT_EQ(read_file(stand_in), "keep");
+    unsetenv("DRAVINOX_PRN");
+    unsetenv("DRAVINOX_LPT3");
+}
