@@ -400,7 +400,6 @@ int fuzz_command_line_run(const char* input_name, const char* output_name) {
     int checked = check_input_file(input_name);
     if (checked == 0) return -1;
     if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0) return -1;
-    program_state.activity = activity_start_up;
     if (run_settings.window_mode == window_as_pointed) {
         // A window of the middle of the reachable area, as -W P would give it.
         WindowFields f = window_fields;
@@ -415,6 +414,7 @@ int fuzz_command_line_run(const char* input_name, const char* output_name) {
         if (check_maximum_y(f.minimum_y + wy * 0.9) == 0) return -1;
         window_fields.maximum_y = f.minimum_y + wy * 0.9;
     }
+    program_state.activity = activity_start_up;
     int result = run_conversion();
     if (std::getenv("DRAVINOX_FUZZ_VERBOSE")) {
         std::string listing;

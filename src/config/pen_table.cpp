@@ -205,6 +205,9 @@ int ask_change_pen_table(const char* text) {
     }
     clear_status_row();
     if (ask_user(message_text(101), answer_yes) == answer_no) return 0;
-    if (program_state.menu_mode) show_key_help(run_key_help);
+    if (program_state.menu_mode) {
+        show_key_help(run_key_help);
+        show_progress_line_again();
+    }
     return 1;
 }

@@ -178,8 +178,7 @@ int16_t report_message(const char* subject, const char* text, int kind) {
         int answer = ask_user(message_text(101), answer_no);
         if (answer == answer_yes && during_run()) {
             show_key_help(run_key_help);
-            if (reporting.progress_line[0])
-                display_status(reporting.progress_line, reporting.progress_colour);
+            show_progress_line_again();
         } else if (row_clearing_rule() && program_state.activity != activity_start_up) {
             clear_status_row();
         }
@@ -268,6 +267,10 @@ void clear_status_row() {
 }
 
 void clear_key_help_row() { clear_row(key_help_row); }
+
+void show_progress_line_again() {
+    if (reporting.progress_line[0]) display_status(reporting.progress_line, reporting.progress_colour);
+}
 
 void forget_progress_line() {
     reporting.progress_line[0] = '\0';

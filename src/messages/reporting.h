@@ -49,6 +49,8 @@ void clear_question_row();
 void clear_status_row();
 void clear_key_help_row();
 void forget_progress_line();
+// Shows the remembered progress line again, after a question has covered the status row.
+void show_progress_line_again();
 int rename_or_report(const char* old_name, const char* new_name);
 void remove_work_files();
 [[noreturn]] void exit_program(int code);

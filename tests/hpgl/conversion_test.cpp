@@ -163,7 +163,9 @@ TEST_F(HpglConversion, RecordsOfTheOutputFile) {
     while (start < output.size()) {
         std::size_t end = output.find("\r\n", start);
         ASSERT_NE(end, std::string::npos);
-        if (end + 2 < output.size()) EXPECT_EQ(end - start, 78u) << records;
+        if (end + 2 < output.size()) {
+            EXPECT_EQ(end - start, 78u) << records;
+        }
         start = end + 2;
         ++records;
     }
@@ -213,7 +215,9 @@ TEST_F(HpglConversion, BadInputEndsWithAMessage) {
         EXPECT_TRUE(run.status == 0 || run.status == 1) << input.substr(0, 40);
         EXPECT_FALSE(run.out.empty());
         // A failed run leaves no output file behind.
-        if (run.status == 1) EXPECT_FALSE(file_exists("OUT.HPN")) << input.substr(0, 40);
+        if (run.status == 1) {
+            EXPECT_FALSE(file_exists("OUT.HPN")) << input.substr(0, 40);
+        }
         std::remove("OUT.HPN");
     }
 }

@@ -282,7 +282,9 @@ TEST_F(HpglReader, BadInputNeverCrashes) {
 TEST(HpglCommandTable, SortedAndEveryRowFoundByItsMnemonic) {
     for (int i = 0; i < hpgl_command_count; ++i) {
         const HpglCommand& row = hpgl_commands[i];
-        if (i > 0) EXPECT_LT(std::string(hpgl_commands[i - 1].mnemonic), std::string(row.mnemonic));
+        if (i > 0) {
+            EXPECT_LT(std::string(hpgl_commands[i - 1].mnemonic), std::string(row.mnemonic));
+        }
         EXPECT_EQ(find_hpgl_command(row.mnemonic), &row) << row.mnemonic;
     }
     EXPECT_EQ(find_hpgl_command("PA")->handler, &hpgl_pa);
