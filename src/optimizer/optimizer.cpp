@@ -377,7 +377,7 @@ int flush_path() {
     if (path.kind == element_path && state.pending_direction != 0 && (state.path_changed || path.segment_count > 1) &&
         !ensure_path_loaded())
         return 0;
-    if (false) {
+    if (path.kind == element_path && state.path_loaded) {
         // Straight segments continuing in exactly the same direction, with the same line type and
         // pattern, become one: the kept record takes the later end, the other is marked dropped.
         Point previous_point = path.start;

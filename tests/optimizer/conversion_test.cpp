@@ -73,7 +73,7 @@ std::vector<Piece> pieces_of(const std::string& output) {
             long units = std::max(std::labs(dx), std::labs(dy)) / lattice;
             bool on_lattice = units > 0 && (dx == 0 || dy == 0 || std::labs(dx) == std::labs(dy)) &&
                               dx % lattice == 0 && dy % lattice == 0;
-            if (!on_lattice) units = 1;
+            if (!on_lattice || units > 1000) units = 1;
             for (long u = 0; u < units; ++u) {
                 Piece piece{ax + dx / units * u, ay + dy / units * u, ax + dx / units * (u + 1),
                             ay + dy / units * (u + 1)};

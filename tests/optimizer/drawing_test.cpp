@@ -99,6 +99,10 @@ std::vector<Stroke> strokes_of(int16_t pen, int32_t expected_count) {
                 int32_t dy = record.end.y - at.y;
                 int32_t units = std::max(std::abs(dx), std::abs(dy)) / step;
                 EXPECT_GT(units, 0);
+                if (units > 100) {
+                    ADD_FAILURE() << "a line far longer than any drawn";
+                    units = 1;
+                }
                 for (int32_t u = 0; u < units; ++u) {
                     Point a{at.x + dx / units * u, at.y + dy / units * u};
                     Point b{at.x + dx / units * (u + 1), at.y + dy / units * (u + 1)};
