@@ -68,12 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     int16_t format = run_formats.input_format;
     PenRange pens = format_pen_range(format, choice_no);
     std::string drawing = fuzz_sample_drawing(format, pens.first, pens.last);
+    FuzzRunSettings written;
+    written.output_format = run_formats.output_format;
+    int result;
     if (run_formats.input_separate) {
         fuzz_write_file("IN.P01", drawing);
-        fuzz_command_line_run("IN", "OUT");
+        result = fuzz_command_line_run("IN", "OUT");
     } else {
         fuzz_write_file("IN.DAT", drawing);
-        fuzz_command_line_run("IN.DAT", "OUT");
+        result = fuzz_command_line_run("IN.DAT", "OUT");
     }
+    if (result == 0) fuzz_read_outputs_back(written);
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "ap/reader.h"
 #include "ap/writer.h"
@@ -46,6 +48,10 @@ namespace {
 struct FuzzProcess {
     std::string directory;
     bool started = false;
+    bool verbose = false;
+    std::FILE* quiet_output = nullptr;  // /dev/null, or stderr when verbose
+    char* collected = nullptr;          // the buffer of the collecting memory stream
+    std::size_t collected_size = 0;
 };
 FuzzProcess fuzz_process;
 
@@ -162,7 +168,9 @@ void fuzz_start_process() {
     yes_functions.read = read_yes;
     line_streams.input = fopencookie(nullptr, "r", yes_functions);
     // DRAVINOX_FUZZ_VERBOSE=1 shows the run's plain lines, for looking into a reproducer.
-    line_streams.output = std::getenv("DRAVINOX_FUZZ_VERBOSE") ? stderr : std::fopen("/dev/null", "w");
+    fuzz_process.verbose = std::getenv("DRAVINOX_FUZZ_VERBOSE") != nullptr;
+    fuzz_process.quiet_output = fuzz_process.verbose ? stderr : std::fopen("/dev/null", "w");
+    line_streams.output = fuzz_process.quiet_output;
     if (line_streams.input == nullptr || line_streams.output == nullptr) fuzz_fail("no line streams");
     // Standard input is never a terminal here, so no key poll can wait.
     if (std::freopen("/dev/null", "rb", stdin) == nullptr) fuzz_fail("no /dev/null");
@@ -330,6 +338,67 @@ void fuzz_reset_state(const FuzzRunSettings& settings) {
     run_settings.window_mode = settings.window_mode;
 }
 
+void fuzz_collect_lines() {
+    if (line_streams.output != fuzz_process.quiet_output) fuzz_collected_lines();
+    std::FILE* stream = open_memstream(&fuzz_process.collected, &fuzz_process.collected_size);
+    if (stream == nullptr) fuzz_fail("no memory stream");
+    line_streams.output = stream;
+}
+
+std::string fuzz_collected_lines() {
+    std::string lines;
+    if (line_streams.output == fuzz_process.quiet_output) return lines;
+    std::fclose(line_streams.output);
+    line_streams.output = fuzz_process.quiet_output;
+    if (fuzz_process.collected != nullptr) lines.assign(fuzz_process.collected, fuzz_process.collected_size);
+    std::free(fuzz_process.collected);
+    fuzz_process.collected = nullptr;
+    fuzz_process.collected_size = 0;
+    if (fuzz_process.verbose) std::fwrite(lines.data(), 1, lines.size(), stderr);
+    return lines;
+}
+
+void fuzz_read_outputs_back(const FuzzRunSettings& settings) {
+    int16_t format = settings.output_format;
+    if (format == format_dmp51 || format == format_sch) return;  // DMP-51 output writes nothing
+    std::vector<std::string> outputs;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("OUT.", 0) == 0) outputs.push_back(entry.path().filename().string());
+    std::sort(outputs.begin(), outputs.end());
+    std::vector<std::string> contents;
+    for (const std::string& name : outputs) contents.push_back(fuzz_read_file(name.c_str()));
+
+    // The texts of the questions and warnings a file of our own writer must never raise.
+    std::vector<int> forbidden = {105};
+    if (format == format_hp74xx || format == format_hp75xx) forbidden.insert(forbidden.end(), {168, 176, 178});
+    if (format == format_ap7252a || format == format_ap7251) forbidden.insert(forbidden.end(), {223, 116});
+    if (format == format_cil5000) forbidden.push_back(239);
+
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string& name = outputs[i];
+        const std::string& bytes = contents[i];
+        FuzzRunSettings back;
+        back.input_format = format;
+        back.output_format = format_dmp51;
+        back.optimization = optimization_no;
+        back.window_mode = window_centered;
+        back.output_units = units_metric;
+        back.paper_size = paper_a0;
+        fuzz_clean_directory();
+        fuzz_write_file("BACK.IN", bytes);
+        fuzz_reset_state(back);
+        fuzz_collect_lines();
+        fuzz_command_line_run("BACK.IN", "BACK");
+        std::string lines = fuzz_collected_lines();
+        for (int message : forbidden) {
+            if (lines.find(message_text(message)) != std::string::npos) {
+                std::fprintf(stderr, "%s read back:\n%s\n", name.c_str(), lines.c_str());
+                fuzz_fail(message_text(message));
+            }
+        }
+    }
+}
+
 void fuzz_map_every_pen() {
     pen_table = PenTableState{};
     pen_table.pair_input_format = run_formats.input_format;
@@ -416,7 +485,7 @@ int fuzz_command_line_run(const char* input_name, const char* output_name) {
     }
     program_state.activity = activity_start_up;
     int result = run_conversion();
-    if (std::getenv("DRAVINOX_FUZZ_VERBOSE")) {
+    if (fuzz_process.verbose) {
         std::string listing;
         for (const auto& entry : std::filesystem::directory_iterator("."))
             listing += " " + entry.path().filename().string() + "(" + std::to_string(entry.file_size()) + ")";

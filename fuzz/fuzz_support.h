@@ -68,5 +68,15 @@ void fuzz_command_line_defaults();
 // Every input pen mapped onto the output pen range (1:1 where it fits, wrapping beyond).
 void fuzz_map_every_pen();
 
+// The plain lines of the run (messages, questions, status lines) are collected from here on;
+// fuzz_collected_lines returns them and starts a new collection.
+void fuzz_collect_lines();
+std::string fuzz_collected_lines();
+
+// Every output file of a successful run (OUT.*) is read back by the reader of its format: our
+// own writer's output must hold no syntax error, unsupported command, oversized AP block or
+// missing end of job. Aborts when it does.
+void fuzz_read_outputs_back(const FuzzRunSettings& settings);
+
 // Aborts with a message when a property the target checks does not hold.
 [[noreturn]] void fuzz_fail(const char* what);

@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     program_state.activity = activity_start_up;
     PenRange pens = format_pen_range(input_format, choice_no);
     fuzz_write_file("IN.DAT", fuzz_sample_drawing(input_format, pens.first, pens.last));
-    fuzz_command_line_run("IN.DAT", "OUT");
+    if (fuzz_command_line_run("IN.DAT", "OUT") == 0) fuzz_read_outputs_back(settings);
     return 0;
 }

@@ -50,9 +50,10 @@ int end_with_point() {
     return end_element();
 }
 
-int unsupported(const char* format, unsigned value) {
+// A code or word outside the language is named in small hexadecimal letters.
+int unsupported(unsigned value) {
     char mnemonic[8];
-    std::snprintf(mnemonic, sizeof mnemonic, format, value);
+    std::snprintf(mnemonic, sizeof mnemonic, "%x", value);
     return report_unsupported_command(mnemonic);
 }
 
@@ -106,7 +107,7 @@ int execute_command(uint8_t code, int32_t block_size) {
     case ap_end_of_job:
         ap_reader.end_of_job_seen = true;
         return end_with_point() ? 2 : 0;
-    default: return unsupported("%x", code);
+    default: return unsupported(code);
     }
 }
 
@@ -144,7 +145,7 @@ int read_one_file(int32_t block_size) {
             reader.move_pending = true;
             continue;
         }
-        if (!unsupported("%x", word)) return 0;
+        if (!unsupported(word)) return 0;
     }
     if (!check_stream_error(input_stream)) return 0;
     if (!reader.end_of_job_seen &&

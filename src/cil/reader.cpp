@@ -125,7 +125,8 @@ int draw(bool relative) {
 }  // namespace
 
 int report_cil_syntax_error() {
-    return report_at_position(nullptr, message_text(message_syntax_error), report_question) == answer_yes ? 1 : 0;
+    int16_t answer = report_at_position(nullptr, message_text(message_syntax_error), report_question);
+    return answer == answer_yes ? 1 : 0;
 }
 
 int read_statement() {

@@ -183,11 +183,17 @@ int outcode(const Point& point) {
 }
 
 int clip_segment(const SegmentRecord& record) {
-    CrossingList list;
     int end_code = outcode(record.end);
-    SegmentRecord copy = record;
     clipping.device_pen_position = emission.current_point;
     bool straight = record.kind != segment_clockwise && record.kind != segment_counter_clockwise;
+    // Most segments are straight and wholly inside: drawn as they are, with nothing to search.
+    if (straight && clipping.current_outcode == 0 && end_code == 0) {
+        if (!driver().draw_segment(record)) return 0;
+        clipping.current_outcode = end_code;
+        return 1;
+    }
+    CrossingList list;
+    SegmentRecord copy = record;
     Point segment_start = emission.current_point;
 
     bool draw_all = false;

@@ -74,7 +74,11 @@ int output_path() {
     const WorkElement element = emission.element_being_built;
     uint16_t count = element.segment_count;
     if (count == 0) return 1;  // a pen-down without movement draws nothing
-    if (!seek_file(segment_stream, element.segment_offset, seek_start)) return 0;
+    // Paths mostly follow each other in the file: a seek to where the stream already stands
+    // would only throw its buffer away.
+    if (stream_position(segment_stream) != element.segment_offset &&
+        !seek_file(segment_stream, element.segment_offset, seek_start))
+        return 0;
     bool buffered = count <= segment_capacity();
     if (buffered) {
         if (!alloc_block(segment_buffer, static_cast<std::size_t>(count) * segment_record_size))
@@ -119,6 +123,9 @@ int output_pen(int16_t pen, int32_t count) {
     const FormatDriver& driver = output_pass_driver();
     if (!open_pen_element_file(pen, "rb")) return 0;
     if (!open_pen_segment_file(pen, "rb")) return 0;
+    // After one seek the stream knows its position: the test before each path's seek is then
+    // had without a system call.
+    if (!seek_file(segment_stream, 0, seek_start)) return 0;
     if (run_formats.output_separate || output_pass_state.first_file_pending) {
         if (!open_output_for_pen(pen)) return 0;
         if (!driver.begin_output()) return 0;

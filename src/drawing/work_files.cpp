@@ -60,6 +60,9 @@ int open_current_pen_files() {
     if (emission.pen_element_counts[pen] == 0) {
         if (!open_pen_element_file(pen, "wb")) return 0;
         if (!open_pen_segment_file(pen, "wb")) return 0;
+        // After one seek the stream knows its position, so the segment offset asked for at
+        // every element is had without a system call.
+        if (!seek_file(segment_stream, 0, seek_start)) return 0;
     } else {
         if (!open_pen_element_file(pen, "rb+")) return 0;
         if (!seek_file(element_stream, 0, seek_end)) return 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "messages/message_table.h"
 #include "messages/reporting.h"
@@ -23,11 +24,20 @@ StreamSlot reorder_stream;
 
 namespace {
 
-// The names under which the open streams were opened, as the callers spelled them.
+// The names under which the open streams were opened, as the callers spelled them, and the
+// buffer each binary stream was given (released after its close).
+struct OpenFileEntry {
+    std::string name;
+    char* buffer = nullptr;
+};
 struct FileNameTable {
-    std::map<std::FILE*, std::string> names;
+    std::map<std::FILE*, OpenFileEntry> names;
 };
 FileNameTable file_name_table;
+
+// Binary streams carry whole drawings (input, work files, output): a large buffer moves them in
+// few system calls. The stream library's own choice is the file system's block, 4 KB.
+constexpr std::size_t binary_buffer_size = 65536;
 
 // Text streams: "\n" goes out as CR LF, and CR LF or LF comes in as "\n". The cookie stream is
 // unbuffered, so its position is always the position in the file itself.
@@ -125,7 +135,20 @@ void report_system_error(const char* name, int error_number) {
 
 const char* name_of(std::FILE* stream) {
     auto entry = file_name_table.names.find(stream);
-    return entry == file_name_table.names.end() ? "" : entry->second.c_str();
+    return entry == file_name_table.names.end() ? "" : entry->second.name.c_str();
+}
+
+// Text streams are unbuffered on purpose (each write reaches the file at once); a binary
+// stream without room for its large buffer keeps the library's own.
+char* give_large_buffer(std::FILE* stream, const char* mode) {
+    if (std::strchr(mode, 't') != nullptr) return nullptr;
+    auto* buffer = static_cast<char*>(std::malloc(binary_buffer_size));
+    if (!buffer) return nullptr;
+    if (std::setvbuf(stream, buffer, _IOFBF, binary_buffer_size) != 0) {
+        std::free(buffer);
+        return nullptr;
+    }
+    return buffer;
 }
 
 void pen_file_name(char* buffer, std::size_t size, const char* format, int16_t pen) {
@@ -151,19 +174,31 @@ int open_file(StreamSlot& slot, const char* name, const char* mode) {
         return 0;
     }
     slot.stream = stream;
-    file_name_table.names[stream] = name;
+    OpenFileEntry& entry = file_name_table.names[stream];
+    entry.name = name;
+    entry.buffer = give_large_buffer(stream, mode);
     return 1;
 }
 
 int close_file(StreamSlot& slot) {
     if (!slot.is_open()) return 1;
     std::FILE* stream = slot.stream;
-    std::string name = name_of(stream);
+    std::string name;
+    char* buffer = nullptr;
+    auto entry = file_name_table.names.find(stream);
+    if (entry != file_name_table.names.end()) {
+        name = std::move(entry->second.name);
+        buffer = entry->second.buffer;
+        file_name_table.names.erase(entry);
+    }
     slot.stream = nullptr;
-    file_name_table.names.erase(stream);
     errno = 0;
-    if (std::fclose(stream) != 0) {
-        report_system_error(name.c_str(), errno);
+    int closed = std::fclose(stream);
+    int error_number = errno;
+    // The stream wrote its last bytes from this buffer while it closed.
+    std::free(buffer);
+    if (closed != 0) {
+        report_system_error(name.c_str(), error_number);
         return 0;
     }
     return 1;

@@ -117,7 +117,8 @@ void extend_extents_by_glyph_reach(const Point& start, int32_t length, int32_t c
     for (int32_t i = 0; i < count; ++i)
         if (hpgl_lexer.parameter_text[i] == '\n') ++line_feeds;
     double below = -(s.character_height / 3 + static_cast<double>(line_feeds) * s.line_feed);
-    double above = s.character_height + s.character_height / 3;
+    // In double: a height near the 32-bit limit would overflow the integer sum.
+    double above = static_cast<double>(s.character_height) + s.character_height / 3;
     Point end = emission.current_point;
     for (double across : {below, above}) {
         for (double along : {0.0, static_cast<double>(length)}) {

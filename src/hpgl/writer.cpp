@@ -72,6 +72,7 @@ inline int32_t subtract_wrapped(int32_t a, int32_t b) {
 }
 
 // "%li" of a 32-bit value, without the cost of a format string: moves are most of the output.
+// The digits are counted first and written in place, from the last one back.
 char* put_decimal(char* out, int32_t value) {
     static const char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -82,23 +83,24 @@ char* put_decimal(char* out, int32_t value) {
         *out++ = '-';
         magnitude = 0u - magnitude;
     }
-    char digits[10];
-    char* first = digits + sizeof digits;
+    int digits = 1;
+    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10) ++digits;
+    char* end = out + digits;
+    char* last = end;
     while (magnitude >= 100) {
         const char* pair = pairs + 2 * (magnitude % 100);
         magnitude /= 100;
-        *--first = pair[1];
-        *--first = pair[0];
+        *--last = pair[1];
+        *--last = pair[0];
     }
     if (magnitude >= 10) {
         const char* pair = pairs + 2 * magnitude;
-        *--first = pair[1];
-        *--first = pair[0];
+        *--last = pair[1];
+        *--last = pair[0];
     } else {
-        *--first = static_cast<char>('0' + magnitude);
+        *--last = static_cast<char>('0' + magnitude);
     }
-    while (first != digits + sizeof digits) *out++ = *first++;
-    return out;
+    return end;
 }
 
 int write_command(const char* text, std::size_t length, std::size_t source_size = 0);

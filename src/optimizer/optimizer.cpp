@@ -138,7 +138,7 @@ int build_index_or_report(NearestIndex& index, const uint8_t* elements, int32_t 
     return 0;
 }
 
-// Steps 3 to 6 of a pen: chunks read, ordered and written to the reorder file.
+// The reordering of one pen: its chunks read, ordered and written to the reorder file.
 int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written, uint64_t& before,
                 uint64_t& after) {
     written = 0;

@@ -25,13 +25,20 @@ struct TerminalState {
     termios original{};
     std::string pending;        // bytes read from the terminal, not yet taken as keys
     bool ended = false;         // the terminal hung up
+    int is_terminal = -1;       // whether standard input is a terminal; -1 not asked yet
 };
 TerminalState terminal;
 
 std::FILE* output_stream_of_lines() { return line_streams.output ? line_streams.output : stdout; }
 std::FILE* input_stream_of_lines() { return line_streams.input ? line_streams.input : stdin; }
 
-bool terminal_has_keys() { return !line_streams.input && isatty(STDIN_FILENO) == 1; }
+// Standard input stays what it was at start for the whole run: asked once, not at every
+// progress check.
+bool terminal_has_keys() {
+    if (line_streams.input) return false;
+    if (terminal.is_terminal < 0) terminal.is_terminal = isatty(STDIN_FILENO) == 1 ? 1 : 0;
+    return terminal.is_terminal == 1;
+}
 
 void enter_key_mode() {
     if (terminal.raw) return;

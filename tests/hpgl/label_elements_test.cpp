@@ -165,6 +165,15 @@ TEST_F(HpglLabelElements, ExtentsTakeTheSlantedCellWithDescendersAccentsAndFurth
     }
 }
 
+TEST_F(HpglLabelElements, HeightNearTheIntegerLimitReachesAboveAsPositionsWrap) {
+    // H + H / 3 lies beyond 32 bits; like every position it keeps its low 32 bits.
+    label_state.character_height = 1705422704;
+    emission.current_point = Point{0, 0};
+    ASSERT_EQ(label("A\x03"), read_ok);
+    EXPECT_EQ(emission.extents.ymax, 1705422704);
+    EXPECT_EQ(emission.extents.ymin, static_cast<int32_t>(1705422704ll + 568474234ll - 4294967296ll));
+}
+
 TEST_F(HpglLabelElements, LabelWithThePenDownEndsThePathWhereItsLastSegmentEnds) {
     emission.current_point = Point{0, 0};
     ASSERT_EQ(begin_element(), 1);
