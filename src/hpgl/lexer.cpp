@@ -141,32 +141,26 @@ int read_device_parameters() {
 
 int read_number_token() {
     HpglLexerState& lexer = hpgl_lexer;
+    char* text = lexer.parameter_text;
     std::FILE* stream = input_stream.stream;
     if (stream == nullptr) {
-        lexer.parameter_text[0] = 0;
+        text[0] = 0;
         return end_of_input;
     }
-    // The token is gathered here and copied into the parameter text when it ends: stores into
-    // a buffer of this function's own leave the stream's buffer pointers in registers.
-    char token[sizeof lexer.parameter_text];
     int count = 0;
     uint32_t integer = 0;
     bool negative = false;
     bool past_point = false;
     auto finish = [&](int result) {
-        token[count] = 0;
-        std::memcpy(lexer.parameter_text, token, static_cast<std::size_t>(count) + 1);
+        text[count] = 0;
         lexer.token_integer = negative ? 0u - integer : integer;
         return result;
     };
     for (;;) {
         int c = getc_unlocked(stream);
         if (is_digit(c) || c == '.') {
-            if (count == token_limit) {
-                finish(read_ok);
-                return report_syntax_error();
-            }
-            token[count++] = static_cast<char>(c);
+            if (count == token_limit) return finish(report_syntax_error());
+            text[count++] = static_cast<char>(c);
             if (c == '.') past_point = true;
             else if (!past_point) integer = integer * 10u + static_cast<uint32_t>(c - '0');
             continue;
@@ -180,7 +174,7 @@ int read_number_token() {
         if (c == ';') return finish(count == 0 ? no_parameter : read_ok);
         if (c == '+' || c == '-') {
             if (count == 0) {
-                token[count++] = static_cast<char>(c);
+                text[count++] = static_cast<char>(c);
                 negative = c == '-';
                 continue;
             }
