@@ -126,6 +126,9 @@ int select_input_pen(int16_t pen) {
 }
 
 int begin_element() {
+    // The records of the element before go first: the new element's offset follows them,
+    // and a label writes its text straight after this.
+    if (!write_pending_segments()) return 0;
     if (!map_pending_pen()) return 0;
     emission.pen_state = pen_is_down;
     int16_t pen = emission.current_output_pen;
@@ -168,12 +171,26 @@ int emit_segment(int kind) {
     segment.line_type = static_cast<int8_t>(emission.current_line_type & 0xFF);
     segment.pattern_length = emission.current_pattern_length;
     if (files_ready()) {
-        uint8_t bytes[segment_record_size];
-        encode_segment(segment, bytes);
-        if (!write_block(bytes, segment_record_size, 1, segment_stream)) return 0;
+        if (emission.pending_segment_bytes != 0 && emission.pending_segment_stream != segment_stream.stream &&
+            !write_pending_segments())
+            return 0;
+        if (emission.pending_segment_bytes + segment_record_size > pending_segment_capacity &&
+            !write_pending_segments())
+            return 0;
+        encode_segment(segment, emission.pending_segments + emission.pending_segment_bytes);
+        emission.pending_segment_bytes += segment_record_size;
+        emission.pending_segment_stream = segment_stream.stream;
     }
     emission.element_being_built.segment_count++;
     return 1;
+}
+
+int write_pending_segments() {
+    std::size_t length = emission.pending_segment_bytes;
+    if (length == 0) return 1;
+    emission.pending_segment_bytes = 0;
+    if (!segment_stream.is_open() || segment_stream.stream != emission.pending_segment_stream) return 1;
+    return write_block(emission.pending_segments, 1, length, segment_stream);
 }
 
 int end_element() {
@@ -183,6 +200,7 @@ int end_element() {
 }
 
 int write_element() {
+    if (!write_pending_segments()) return 0;
     if (!map_pending_pen()) return 0;
     WorkElement& element = emission.element_being_built;
     element.end = emission.current_point;
@@ -209,6 +227,7 @@ void extend_extents() {
 }
 
 void reset_emission_for_run() {
+    emission.pending_segment_bytes = 0;
     zero_point(emission.current_point);
     emission.extents = Extents{};
     for (int32_t& count : emission.pen_element_counts) count = 0;

@@ -3,6 +3,7 @@
 // work files TR<pen>.$WF and SG<pen>.$WF, the emitters the readers call, and the extents.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "files/point.h"
 
@@ -52,6 +53,10 @@ struct Extents {
     int32_t ymax = -99999999;
 };
 
+// Segment records wait here on their way to the segment file, so that they go out in blocks
+// rather than one write each: 3072 records, about the stream's own buffer.
+constexpr std::size_t pending_segment_capacity = 3072 * segment_record_size;
+
 struct EmissionState {
     Point current_point;
     uint8_t pen_state = pen_is_up;
@@ -67,6 +72,11 @@ struct EmissionState {
     int32_t pen_element_counts[25] = {};
     int32_t total_element_count = 0;
     Extents extents;
+    // Records emitted but not yet written, and the segment stream they belong to. They wait
+    // only while an element is open: beginning or writing an element writes them out.
+    std::size_t pending_segment_bytes = 0;
+    std::FILE* pending_segment_stream = nullptr;
+    uint8_t pending_segments[pending_segment_capacity] = {};
 };
 extern EmissionState emission;
 
@@ -80,6 +90,9 @@ int begin_element();
 int emit_segment(int kind);
 int end_element();
 int write_element();
+// Writes the waiting segment records to their segment file; 0 after a reported write failure.
+// Records whose stream was closed meanwhile are dropped. Called before the files are closed.
+int write_pending_segments();
 void extend_extents();
 // Clears counts, extents and pen files open for a new reading.
 void reset_emission_for_run();

@@ -207,8 +207,10 @@ int optimize_run() {
     std::string text = text_format("%s: %i%%", message_text(119),
                                    travel_percentage(optimizer_totals.travel_before, optimizer_totals.travel_after));
     if (mode == optimization_slow)
-        text += text_format("  (%s: %u %s, %u %s)", message_text(203), optimizer_totals.joined_elements,
-                            message_text(204), optimizer_totals.removed_segments, message_text(205));
+        text += text_format("  (%s: %u %s, %u %s)", message_text(203),
+                            static_cast<unsigned>(optimizer_totals.joined_elements),
+                            message_text(204), static_cast<unsigned>(optimizer_totals.removed_segments),
+                            message_text(205));
     show_status(text.c_str(), 7);
     return 1;
 }

@@ -10,8 +10,10 @@
 struct OptimizerTotals {
     uint64_t travel_before = 0;
     uint64_t travel_after = 0;
-    uint16_t joined_elements = 0;
-    uint16_t removed_segments = 0;
+    // 32 bits: a drawing of a million strokes joins more than 65 535 of them, and a 16-bit
+    // count would print a wrapped figure in the total line.
+    uint32_t joined_elements = 0;
+    uint32_t removed_segments = 0;
 };
 extern OptimizerTotals optimizer_totals;
 

@@ -117,6 +117,7 @@ void close_run_streams() {
     reporting.warning_count = 0;
     reporting.last_write_result = 0;
     close_file(output_stream);
+    write_pending_segments();
     close_file(element_stream);
     close_file(segment_stream);
     close_file(reorder_stream);
@@ -180,7 +181,7 @@ int read_drawing() {
     int16_t format =
         valid_format(run_formats.input_format) ? run_formats.input_format : int16_t{format_sch};
     if (format_drivers[format].read_input() == 0) return 0;
-    if (end_open_element() == 0) return 0;
+    if (end_open_element() == 0 || write_pending_segments() == 0) return 0;
 
     if (run_counts.duplicate_pen_down != 0) {
         std::string text =

@@ -361,3 +361,23 @@ TEST_F(OptimizerSlow, JoinsNeverSpanTwoChunks) {
 }
 
 }  // namespace
+
+TEST_F(OptimizerSlow, MergedCountsBeyondSixteenBitsAreShownWhole) {
+    // A zig-zag of 70 001 touching strokes: no point is collinear, every stroke joins the path
+    // before it until a path holds as many segments as the buffer does.
+    PenFiles pen;
+    const int strokes = 70001;
+    for (int i = 0; i < strokes; ++i)
+        pen.add_path({i * 10, (i % 2) * 10}, {PenFiles::line({(i + 1) * 10, ((i + 1) % 2) * 10})});
+    pen.write(1);
+    emission.pen_element_counts[1] = strokes;
+
+    Lines lines = run_optimizer(optimization_slow);
+
+    ASSERT_FALSE(lines.empty());
+    int32_t left = emission.pen_element_counts[1];
+    ASSERT_GT(left, 0);
+    std::string merged = "(Merged: " + std::to_string(strokes - left) + " lines, 0 segments)";
+    EXPECT_GT(strokes - left, 65535);
+    EXPECT_NE(lines.back().find(merged), std::string::npos) << lines.back();
+}
