@@ -3,6 +3,7 @@
 // writer); whatever our writer wrote is then read back by its own reader.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "config/configuration.h"
 #include "fuzz_support.h"
@@ -11,10 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz_start_process();
     fuzz_clean_directory();
     FuzzRunSettings settings = fuzz_settings_from(data, size, format_ap7252a);
-    std::size_t skip = size < fuzz_settings_bytes ? size : fuzz_settings_bytes;
-    fuzz_write_file("IN.AP", data + skip, size - skip);
+    std::string input = fuzz_write_plot_input(settings, "AP", data, size);
     fuzz_reset_state(settings);
-    int result = fuzz_command_line_run("IN.AP", "OUT");
+    int result = fuzz_command_line_run(input.c_str(), "OUT");
+    if (fuzz_twice_wanted()) {
+        std::string first = fuzz_output_files();
+        fuzz_clean_directory();
+        fuzz_write_plot_input(settings, "AP", data, size);
+        fuzz_reset_state(settings);
+        if (fuzz_command_line_run(input.c_str(), "OUT") != result) fuzz_fail("a second run gave another result");
+        if (fuzz_output_files() != first) fuzz_fail("a second run wrote another output");
+    }
     if (result == 0) fuzz_read_outputs_back(settings);
     return 0;
 }

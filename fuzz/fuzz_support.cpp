@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,7 @@ namespace {
 
 struct FuzzProcess {
     std::string directory;
+    std::string devices;  // the files standing in for LPT1, LPT2, LPT3 and PRN
     bool started = false;
     bool verbose = false;
     std::FILE* quiet_output = nullptr;  // /dev/null, or stderr when verbose
@@ -66,6 +69,7 @@ void remove_directory() {
     std::error_code ignored;
     std::filesystem::current_path("/", ignored);
     std::filesystem::remove_all(fuzz_process.directory, ignored);
+    if (!fuzz_process.devices.empty()) std::filesystem::remove_all(fuzz_process.devices, ignored);
 }
 
 // The report header carries the date; a fixed one keeps runs of one input alike.
@@ -138,6 +142,19 @@ void close_every_stream() {
     free_block(optimizer_state.appended_records);
 }
 
+// The fork mode of libFuzzer kills its workers, whose directories then stay behind: each
+// directory carries its process id, and those of processes that are gone are removed.
+void remove_directories_of_ended_processes(const std::filesystem::path& root) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(root, ignored)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("dravinox-fuzz-", 0) != 0) continue;
+        long pid = std::strtol(name.c_str() + 14, nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
 }  // namespace
 
 void fuzz_fail(const char* what) {
@@ -148,19 +165,26 @@ void fuzz_fail(const char* what) {
 void fuzz_start_process() {
     if (fuzz_process.started) return;
     fuzz_process.started = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravinox-fuzz-XXXXXX").string();
-    if (std::filesystem::exists("/dev/shm")) pattern = "/dev/shm/dravinox-fuzz-XXXXXX";
+    std::filesystem::path root = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                     : std::filesystem::temp_directory_path();
+    remove_directories_of_ended_processes(root);
+    std::string pattern = (root / ("dravinox-fuzz-" + std::to_string(getpid()) + "-XXXXXX")).string();
     char* made = mkdtemp(pattern.data());
     if (made == nullptr) fuzz_fail("no temporary directory");
     fuzz_process.directory = made;
     std::filesystem::current_path(fuzz_process.directory);
     std::atexit(remove_directory);
 
-    // No run may reach a real port or printer: every device name points at a file that does
-    // not exist in the private directory.
+    // No run may reach a real port or printer. The serial ports point at files that do not
+    // exist; the printer names at plain files of a directory beside the private one, so that
+    // Server output is written somewhere harmless.
+    fuzz_process.devices = fuzz_process.directory + "-devices";
+    std::filesystem::create_directory(fuzz_process.devices);
     for (const char* device : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PRN"}) {
         std::string variable = std::string("DRAVINOX_") + device;
-        std::string path = fuzz_process.directory + "/no-device-" + device;
+        bool serial = device[0] == 'C';
+        std::string path = fuzz_process.devices + (serial ? "/no-" : "/") + device;
+        if (!serial) fuzz_write_file(path.c_str(), nullptr, 0);
         setenv(variable.c_str(), path.c_str(), 1);
     }
 
@@ -187,6 +211,8 @@ void fuzz_clean_directory() {
         std::filesystem::remove_all(entry->d_name, ignored);
     }
     closedir(directory);
+    for (const char* device : {"LPT1", "LPT2", "LPT3", "PRN"})
+        fuzz_write_file((fuzz_process.devices + "/" + device).c_str(), nullptr, 0);
 }
 
 void fuzz_write_file(const char* name, const uint8_t* data, std::size_t size) {
@@ -238,12 +264,37 @@ FuzzRunSettings fuzz_settings_from(const uint8_t* data, std::size_t size, int16_
     if (s.output_format == format_ap7252a || s.output_format == format_ap7251)
         s.output_coordinates = coordinates_incremental;
 
-    s.paper_size = static_cast<int16_t>((b[2] & 0x0F) % 10);
+    int paper = b[2] & 0x0F;
+    s.paper_size = static_cast<int16_t>(paper < 10 ? paper : paper - 10);
+    s.input_separate_files = paper < 10 ? choice_no : choice_yes;
     s.output_separate_files = (b[2] & 0x10) ? choice_yes : choice_no;
     s.text_vectorizing = (b[2] & 0x20) ? choice_no : choice_yes;
-    constexpr uint16_t record_lengths[4] = {80, 0, 1, 16384};
+    constexpr uint16_t record_lengths[4] = {80, 0, 80, 16384};
     s.output_record_length = record_lengths[(b[2] >> 6) & 3];
+    // Server output goes to LPT1, which stands for a plain file here.
+    if (((b[2] >> 6) & 3) == 2) s.output_device = device_server;
     return s;
+}
+
+std::string fuzz_write_plot_input(const FuzzRunSettings& settings, const char* extension,
+                                  const uint8_t* data, std::size_t size) {
+    std::size_t skip = size < fuzz_settings_bytes ? size : fuzz_settings_bytes;
+    data += skip;
+    size -= skip;
+    if (settings.input_separate_files != choice_yes) {
+        std::string name = std::string("IN.") + extension;
+        fuzz_write_file(name.c_str(), data, size);
+        return name;
+    }
+    // Pen 0's file is passed over by the run; the others are read in name order.
+    const char* const names[4] = {"IN.P00", "IN.P01", "IN.P02", "IN.P24"};
+    std::size_t part = size / 4;
+    for (int i = 0; i < 4; ++i) {
+        std::size_t begin = part * static_cast<std::size_t>(i);
+        std::size_t length = i == 3 ? size - begin : part;
+        fuzz_write_file(names[i], data + begin, length);
+    }
+    return "IN";
 }
 
 void fuzz_reset_program_state() {
@@ -303,7 +354,8 @@ void fuzz_reset_state(const FuzzRunSettings& settings) {
 
     Configuration& c = saved_configuration;
     c.language = 0;
-    c.output_device = device_disk;
+    c.output_device = settings.output_device;
+    c.output_port = 2;  // LPT1
     c.input_format = settings.input_format;
     c.output_format = settings.output_format;
     c.output_separate_files = settings.output_separate_files;
@@ -314,7 +366,7 @@ void fuzz_reset_state(const FuzzRunSettings& settings) {
     c.output_record_length = settings.output_record_length;
     c.paper_system = paper_metric;
     c.paper_size = settings.paper_size;
-    c.input_separate_files = choice_no;
+    c.input_separate_files = settings.input_separate_files;
     live_configuration = saved_configuration;
     // The offers of the formats, as a load would set them; the pen table is set below, so the
     // lookup of a (missing) pen table file meanwhile makes a new table silently.
@@ -325,9 +377,10 @@ void fuzz_reset_state(const FuzzRunSettings& settings) {
     program_state.menu_mode = false;
     live_configuration = saved_configuration;
 
-    run_formats = RunFormats{settings.input_format, settings.output_format, false,
+    run_formats = RunFormats{settings.input_format, settings.output_format,
+                             settings.input_separate_files == choice_yes,
                              settings.output_separate_files == choice_yes};
-    input_pen_range = format_pen_range(settings.input_format, choice_no);
+    input_pen_range = format_pen_range(settings.input_format, settings.input_separate_files);
     output_pen_range = format_pen_range(settings.output_format, settings.output_separate_files);
 
     fuzz_map_every_pen();
@@ -398,6 +451,18 @@ void fuzz_read_outputs_back(const FuzzRunSettings& settings) {
         }
     }
 }
+
+std::string fuzz_output_files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("OUT.", 0) == 0) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string all;
+    for (const std::string& name : names) all += name + "\n" + fuzz_read_file(name.c_str()) + "\n";
+    return all;
+}
+
+bool fuzz_twice_wanted() { return std::getenv("DRAVINOX_FUZZ_TWICE") != nullptr; }
 
 void fuzz_map_every_pen() {
     pen_table = PenTableState{};
@@ -489,6 +554,9 @@ int fuzz_command_line_run(const char* input_name, const char* output_name) {
         std::string listing;
         for (const auto& entry : std::filesystem::directory_iterator("."))
             listing += " " + entry.path().filename().string() + "(" + std::to_string(entry.file_size()) + ")";
+        for (const auto& entry : std::filesystem::directory_iterator(fuzz_process.devices))
+            if (entry.file_size() > 0)
+                listing += " " + entry.path().filename().string() + "(" + std::to_string(entry.file_size()) + ")";
         std::fprintf(stderr, "run result %d, files:%s\n", result, listing.c_str());
     }
     close_run_streams();

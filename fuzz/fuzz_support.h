@@ -34,6 +34,8 @@ struct FuzzRunSettings {
     int16_t output_separate_files = 1;
     int16_t text_vectorizing = 0;
     uint16_t output_record_length = 80;
+    int16_t output_device = 1;  // Disk
+    int16_t input_separate_files = 1;
 };
 constexpr std::size_t fuzz_settings_bytes = 3;
 
@@ -42,9 +44,16 @@ constexpr std::size_t fuzz_settings_bytes = 3;
 //   byte 0: bits 0-2 output format, bits 3-4 orientation, bit 5 mirror, bits 6-7 optimization
 //   byte 1: bits 0-2 scale, bits 3-4 window mode, bit 5 the family's second input format,
 //           bit 6 output coordinates, bit 7 the output format's second unit
-//   byte 2: bits 0-3 paper size (mod 10), bit 4 one output file per pen, bit 5 no text
-//           vectorizing, bits 6-7 record length (80, 0, 1, 16384)
+//   byte 2: bits 0-3 paper size (10 to 15: paper 0 to 5, and the plot file is cut into four
+//           pen files IN.P00, IN.P01, IN.P02, IN.P24), bit 4 one output file per pen, bit 5 no text
+//           vectorizing, bits 6-7 output (Disk with records of 80 bytes, of 0 bytes, Server
+//           output to LPT1 with records of 80, Disk with records of 16384 bytes)
 FuzzRunSettings fuzz_settings_from(const uint8_t* data, std::size_t size, int16_t family_format);
+
+// Writes the plot file after the settings bytes as the run's input (IN.<extension>, or the
+// pen files) and returns the name the command line gives for it.
+std::string fuzz_write_plot_input(const FuzzRunSettings& settings, const char* extension,
+                                  const uint8_t* data, std::size_t size);
 
 // The state of a fresh process after a command line has loaded this configuration and a pen
 // table mapping every input pen onto the output range (1:1 where it fits, wrapping beyond).
@@ -77,6 +86,13 @@ std::string fuzz_collected_lines();
 // own writer's output must hold no syntax error, unsupported command, oversized AP block or
 // missing end of job. Aborts when it does.
 void fuzz_read_outputs_back(const FuzzRunSettings& settings);
+
+// The output files of the current directory (OUT.*), name and bytes, sorted by name.
+std::string fuzz_output_files();
+
+// With DRAVINOX_FUZZ_TWICE set, a reader target converts its input a second time from a
+// fresh state and aborts when the output differs (state that survives between runs).
+bool fuzz_twice_wanted();
 
 // Aborts with a message when a property the target checks does not hold.
 [[noreturn]] void fuzz_fail(const char* what);

@@ -1,4 +1,4 @@
-// The emitters the readers call, the record layouts of the work files, the extents, and the
+// The emitters the readers call, the pending segment records, the extents, and the
 // small geometric routines shared by the drawing modules.
 #include "drawing/work_files.h"
 
@@ -13,33 +13,6 @@ double input_unit = 24.88;
 Point plotter_position;
 
 namespace {
-
-void put_int32(uint8_t* bytes, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-int32_t get_int32(const uint8_t* bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    return static_cast<int32_t>(v);
-}
-
-void put_uint16(uint8_t* bytes, uint16_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t get_uint16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-void put_point(uint8_t* bytes, const Point& point) {
-    put_int32(bytes, point.x);
-    put_int32(bytes + 4, point.y);
-}
-
-Point get_point(const uint8_t* bytes) { return Point{get_int32(bytes), get_int32(bytes + 4)}; }
 
 // A circle near the edge of the 32-bit plane reaches past it; its bounding square stops at
 // the edge instead of wrapping round to the other side.
@@ -79,44 +52,6 @@ bool files_ready() {
 }
 
 }  // namespace
-
-void encode_element(const WorkElement& element, uint8_t* bytes) {
-    put_int32(bytes, element.segment_offset);
-    put_point(bytes + 4, element.start);
-    put_point(bytes + 12, element.end);
-    put_uint16(bytes + 20, element.segment_count);
-    bytes[22] = element.kind;
-}
-
-WorkElement decode_element(const uint8_t* bytes) {
-    WorkElement element;
-    element.segment_offset = get_int32(bytes);
-    element.start = get_point(bytes + 4);
-    element.end = get_point(bytes + 12);
-    element.segment_count = get_uint16(bytes + 20);
-    element.kind = bytes[22];
-    return element;
-}
-
-void encode_segment(const SegmentRecord& record, uint8_t* bytes) {
-    bytes[0] = record.kind;
-    put_point(bytes + 1, record.end);
-    put_point(bytes + 9, record.centre);
-    bytes[17] = static_cast<uint8_t>(record.line_type);
-    bytes[18] = record.chord_angle;
-    put_uint16(bytes + 19, record.pattern_length);
-}
-
-SegmentRecord decode_segment(const uint8_t* bytes) {
-    SegmentRecord record;
-    record.kind = bytes[0];
-    record.end = get_point(bytes + 1);
-    record.centre = get_point(bytes + 9);
-    record.line_type = static_cast<int8_t>(bytes[17]);
-    record.chord_angle = bytes[18];
-    record.pattern_length = get_uint16(bytes + 19);
-    return record;
-}
 
 int select_input_pen(int16_t pen) {
     emission.pending_input_pen = pen;

@@ -40,11 +40,71 @@ struct SegmentRecord {
     uint16_t pattern_length = 0;
 };
 
-// Little-endian record layouts, byte by byte.
-void encode_element(const WorkElement& element, uint8_t* bytes);
-WorkElement decode_element(const uint8_t* bytes);
-void encode_segment(const SegmentRecord& record, uint8_t* bytes);
-SegmentRecord decode_segment(const uint8_t* bytes);
+// Little-endian record layouts, byte by byte. Defined here so that the readers and the output
+// pass, which code and decode a record per segment, have them inline.
+namespace record_bytes {
+inline void put_int32(uint8_t* bytes, int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline int32_t get_int32(const uint8_t* bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    return static_cast<int32_t>(v);
+}
+inline void put_uint16(uint8_t* bytes, uint16_t value) {
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+inline uint16_t get_uint16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+inline void put_point(uint8_t* bytes, const Point& point) {
+    put_int32(bytes, point.x);
+    put_int32(bytes + 4, point.y);
+}
+inline Point get_point(const uint8_t* bytes) { return Point{get_int32(bytes), get_int32(bytes + 4)}; }
+}  // namespace record_bytes
+
+inline void encode_element(const WorkElement& element, uint8_t* bytes) {
+    using namespace record_bytes;
+    put_int32(bytes, element.segment_offset);
+    put_point(bytes + 4, element.start);
+    put_point(bytes + 12, element.end);
+    put_uint16(bytes + 20, element.segment_count);
+    bytes[22] = element.kind;
+}
+
+inline WorkElement decode_element(const uint8_t* bytes) {
+    using namespace record_bytes;
+    WorkElement element;
+    element.segment_offset = get_int32(bytes);
+    element.start = get_point(bytes + 4);
+    element.end = get_point(bytes + 12);
+    element.segment_count = get_uint16(bytes + 20);
+    element.kind = bytes[22];
+    return element;
+}
+
+inline void encode_segment(const SegmentRecord& record, uint8_t* bytes) {
+    using namespace record_bytes;
+    bytes[0] = record.kind;
+    put_point(bytes + 1, record.end);
+    put_point(bytes + 9, record.centre);
+    bytes[17] = static_cast<uint8_t>(record.line_type);
+    bytes[18] = record.chord_angle;
+    put_uint16(bytes + 19, record.pattern_length);
+}
+
+inline SegmentRecord decode_segment(const uint8_t* bytes) {
+    using namespace record_bytes;
+    SegmentRecord record;
+    record.kind = bytes[0];
+    record.end = get_point(bytes + 1);
+    record.centre = get_point(bytes + 9);
+    record.line_type = static_cast<int8_t>(bytes[17]);
+    record.chord_angle = bytes[18];
+    record.pattern_length = get_uint16(bytes + 19);
+    return record;
+}
 
 struct Extents {
     int32_t xmin = 99999999;

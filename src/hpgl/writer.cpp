@@ -25,17 +25,8 @@ constexpr double pi = 3.14159265358979323846;
 
 bool is_hp74xx() { return run_formats.output_format == format_hp74xx; }
 
-constexpr std::size_t move_buffer_size = 32;
-
-// source_size is how many bytes may be read at text: a move formatted into a buffer of
-// move_buffer_size bytes is copied with one fixed-size copy, cheaper than an exact one.
-int write_text(const char* text, std::size_t length, std::size_t source_size = 0) {
+int write_text(const char* text, std::size_t length) {
     HpglWriterState& writer = hpgl_writer;
-    if (source_size == move_buffer_size && writer.pending_length + move_buffer_size <= sizeof writer.pending) {
-        std::memcpy(writer.pending + writer.pending_length, text, move_buffer_size);
-        writer.pending_length += length;
-        return 1;
-    }
     if (writer.pending_length + length > sizeof writer.pending) {
         if (!flush_hpgl_output()) return 0;
         if (length > sizeof writer.pending) return write_block(text, 1, length, output_stream);
@@ -56,36 +47,60 @@ int end_record(int32_t padding) {
     return write_text("\r\n", 2);
 }
 
-// round_quotient by the output unit, inline: the quotient of a 32-bit value by 24.88 always
-// fits 64 bits, so the cast truncates toward zero as the rounding rule needs.
+// round_quotient by the output unit: the quotient's integer part, one away from zero from a
+// half on. The division is slow; a product with the reciprocal differs from the quotient by
+// less than 4e-7 (for quotients below 1e9), so wherever it lies clear of a half by more than
+// 1e-6 it rounds to the same number. Near a half, and for anything larger, the division decides.
 int32_t to_plotter_units(int32_t micrometres) {
-    double quotient = micrometres / hpgl_writer.output_unit;
-    int64_t whole = static_cast<int64_t>(quotient);
-    double fraction = quotient - static_cast<double>(whole);
-    // Without branches: the fractions of a drawing's points are as good as random.
-    whole += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
-    return static_cast<int32_t>(whole);
+    HpglWriterState& writer = hpgl_writer;
+    if (writer.output_unit != writer.reciprocal_of) {
+        writer.reciprocal_of = writer.output_unit;
+        writer.output_reciprocal = 1.0 / writer.output_unit;
+    }
+    double estimate = micrometres * writer.output_reciprocal;
+    if (estimate > -1e9 && estimate < 1e9) {
+        auto whole = static_cast<int64_t>(estimate);
+        double fraction = estimate - static_cast<double>(whole);
+        if (std::fabs(std::fabs(fraction) - 0.5) > 1e-6) {
+            whole += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
+            return static_cast<int32_t>(whole);
+        }
+    }
+    return round_quotient(micrometres, writer.output_unit);
 }
 
 inline int32_t subtract_wrapped(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+// Characters of "%li" for a 32-bit value.
+std::size_t decimal_length(int32_t value) {
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    std::size_t length = 1;
+    if (value < 0) {
+        magnitude = 0u - magnitude;
+        ++length;
+    }
+    for (uint32_t bound = 10; magnitude >= bound; bound *= 10) {
+        ++length;
+        if (bound == 1000000000u) break;
+    }
+    return length;
+}
+
 // "%li" of a 32-bit value, without the cost of a format string: moves are most of the output.
-// The digits are counted first and written in place, from the last one back.
+// The digits are written in place, from the last one back.
 char* put_decimal(char* out, int32_t value) {
     static const char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
+    char* end = out + decimal_length(value);
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0) {
-        *out++ = '-';
+        *out = '-';
         magnitude = 0u - magnitude;
     }
-    int digits = 1;
-    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10) ++digits;
-    char* end = out + digits;
     char* last = end;
     while (magnitude >= 100) {
         const char* pair = pairs + 2 * (magnitude % 100);
@@ -103,7 +118,8 @@ char* put_decimal(char* out, int32_t value) {
     return end;
 }
 
-int write_command(const char* text, std::size_t length, std::size_t source_size = 0);
+char* command_space(std::size_t length);
+int write_command(const char* text, std::size_t length);
 
 int write_line_type(const SegmentRecord& record) {
     if (record.line_type == emission.current_line_type &&
@@ -170,26 +186,47 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
 
 namespace {
 
-int write_command(const char* text, std::size_t length, std::size_t source_size) {
+// Disk output in records: a command that does not fit on the current record ends it first
+// (commands are never split). 0 after a reported failure.
+int start_command(std::size_t length) {
     switch (live_configuration.output_device) {
     case device_disk: {
         int32_t record_length = live_configuration.output_record_length;
         int32_t& used = hpgl_writer.line_length;
-        // Commands are never split: one that does not fit starts a new record.
         if (record_length != 0 && used != 0 && record_length - used - 2 < static_cast<int32_t>(length)) {
             if (!end_record(record_length - used - 2)) return 0;
             used = 0;
         }
         used += static_cast<int32_t>(length);
-        return write_text(text, length, source_size);
+        return 1;
     }
     case device_server:
-        return write_text(text, length, source_size);
+        return 1;
     default:
         // Output straight to a plotter port is not available.
         report_message(nullptr, message_text(219), report_error);
         return 0;
     }
+}
+
+// Room in the pending output for a command of length bytes, which the caller puts there.
+// Null after a reported failure.
+char* command_space(std::size_t length) {
+    HpglWriterState& writer = hpgl_writer;
+    if (!start_command(length)) return nullptr;
+    if (writer.pending_length + length > sizeof writer.pending && !flush_hpgl_output()) return nullptr;
+    return writer.pending + writer.pending_length;
+}
+
+int write_command(const char* text, std::size_t length) {
+    // A command longer than the pending output goes straight to the stream after the rest.
+    if (length > sizeof hpgl_writer.pending)
+        return start_command(length) && flush_hpgl_output() && write_block(text, 1, length, output_stream);
+    char* space = command_space(length);
+    if (!space) return 0;
+    std::memcpy(space, text, length);
+    hpgl_writer.pending_length += length;
+    return 1;
 }
 
 }  // namespace
@@ -199,23 +236,22 @@ int write_hpgl_command(const char* text) { return write_command(text, std::strle
 int write_hpgl_move(const Point& point) {
     int32_t x = to_plotter_units(point.x);
     int32_t y = to_plotter_units(point.y);
-    char command[move_buffer_size];
-    char* end = command;
-    *end++ = 'P';
-    if (live_configuration.output_coordinates == coordinates_incremental) {
-        *end++ = 'R';
-        end = put_decimal(end, subtract_wrapped(x, plotter_position.x));
-        *end++ = ',';
-        end = put_decimal(end, subtract_wrapped(y, plotter_position.y));
-    } else {
-        *end++ = 'A';
-        end = put_decimal(end, x);
-        *end++ = ',';
-        end = put_decimal(end, y);
-    }
-    *end++ = ';';
+    bool incremental = live_configuration.output_coordinates == coordinates_incremental;
+    int32_t first = incremental ? subtract_wrapped(x, plotter_position.x) : x;
+    int32_t second = incremental ? subtract_wrapped(y, plotter_position.y) : y;
     plotter_position = Point{x, y};
-    return write_command(command, static_cast<std::size_t>(end - command), sizeof command);
+    // Formatted straight into the pending output: "PA" or "PR", the pair, ";".
+    std::size_t length = 4 + decimal_length(first) + decimal_length(second);
+    char* out = command_space(length);
+    if (!out) return 0;
+    *out++ = 'P';
+    *out++ = incremental ? 'R' : 'A';
+    out = put_decimal(out, first);
+    *out++ = ',';
+    out = put_decimal(out, second);
+    *out = ';';
+    hpgl_writer.pending_length += length;
+    return 1;
 }
 
 int flush_hpgl_output() {

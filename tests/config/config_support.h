@@ -14,6 +14,7 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/line_io.h"
+#include "support/line_answers.h"
 #include "run/output_files.h"
 #include "run/run_state.h"
 
@@ -40,43 +41,7 @@ inline void reset_config_state() {
     emission = EmissionState{};
 }
 
-// Line-mode answers come from a string; the lines written are collected.
-class LineCapture {
-public:
-    explicit LineCapture(const std::string& answers = "") {
-        input_ = std::tmpfile();
-        if (input_) {
-            std::fwrite(answers.data(), 1, answers.size(), input_);
-            std::rewind(input_);
-        }
-        output_ = std::tmpfile();
-        line_streams.input = input_;
-        line_streams.output = output_;
-    }
-    ~LineCapture() {
-        line_streams = LineStreams{};
-        if (input_) std::fclose(input_);
-        if (output_) std::fclose(output_);
-    }
-    LineCapture(const LineCapture&) = delete;
-    LineCapture& operator=(const LineCapture&) = delete;
-
-    std::string output() const {
-        std::string text;
-        if (!output_) return text;
-        std::fflush(output_);
-        long end = std::ftell(output_);
-        std::rewind(output_);
-        text.resize(static_cast<std::size_t>(end < 0 ? 0 : end));
-        text.resize(std::fread(text.data(), 1, text.size(), output_));
-        std::fseek(output_, 0, SEEK_END);
-        return text;
-    }
-
-private:
-    std::FILE* input_ = nullptr;
-    std::FILE* output_ = nullptr;
-};
+using LineCapture = LineAnswers;
 
 // The offer flags of a choice list as digits, "0110" and so on.
 inline std::string offers_of(const Choice* list) {

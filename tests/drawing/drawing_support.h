@@ -21,6 +21,7 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/line_io.h"
+#include "support/line_answers.h"
 #include "platform/memory_figures.h"
 #include "run/driver_table.h"
 #include "run/run_state.h"
@@ -57,44 +58,7 @@ inline void reset_drawing_state() {
     output_pen_range = PenRange{1, 24};
 }
 
-// Line-mode answers come from a string; the lines written are collected.
-class LineAnswers {
-public:
-    explicit LineAnswers(const std::string& answers = "") {
-        input_ = std::tmpfile();
-        if (input_) {
-            std::fwrite(answers.data(), 1, answers.size(), input_);
-            std::rewind(input_);
-        }
-        output_ = std::tmpfile();
-        line_streams.input = input_;
-        line_streams.output = output_;
-    }
-    ~LineAnswers() {
-        line_streams = LineStreams{};
-        if (input_) std::fclose(input_);
-        if (output_) std::fclose(output_);
-    }
-    LineAnswers(const LineAnswers&) = delete;
-    LineAnswers& operator=(const LineAnswers&) = delete;
-
-    std::string output() const {
-        std::string text;
-        if (!output_) return text;
-        std::fflush(output_);
-        long end = std::ftell(output_);
-        std::rewind(output_);
-        text.resize(static_cast<std::size_t>(end < 0 ? 0 : end));
-        std::size_t got = std::fread(text.data(), 1, text.size(), output_);
-        text.resize(got);
-        std::fseek(output_, 0, SEEK_END);
-        return text;
-    }
-
-private:
-    std::FILE* input_ = nullptr;
-    std::FILE* output_ = nullptr;
-};
+using ::LineAnswers;
 
 inline std::string element_bytes(const WorkElement& element) {
     uint8_t bytes[element_record_size];
