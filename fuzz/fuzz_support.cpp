@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include <algorithm>
+#include <cmath>
 
 #include "ap/reader.h"
 #include "ap/writer.h"
@@ -42,6 +43,7 @@
 #include "platform/memory_figures.h"
 #include "run/output_files.h"
 #include "run/report.h"
+#include "run/driver_table.h"
 #include "run/run_state.h"
 #include "run/startup.h"
 
@@ -154,6 +156,71 @@ void remove_directories_of_ended_processes(const std::filesystem::path& root) {
             std::filesystem::remove_all(entry.path(), ignored);
     }
 }
+
+// The operations the output pass calls, checked on their way to the output format's own:
+// whatever reaches a writer lies in the output window (the clipping's promise), within the
+// rounding of a crossing point.
+constexpr int32_t window_tolerance = 2;
+
+bool in_window(double x, double y) {
+    const OutputWindow& w = placement.output_window;
+    return x >= static_cast<double>(std::min(w.xl, w.xr)) - window_tolerance &&
+           x <= static_cast<double>(std::max(w.xl, w.xr)) + window_tolerance &&
+           y >= static_cast<double>(std::min(w.yb, w.yt)) - window_tolerance &&
+           y <= static_cast<double>(std::max(w.yb, w.yt)) + window_tolerance;
+}
+
+void check_in_window(const Point& p, const char* what) {
+    if (in_window(p.x, p.y)) return;
+    const OutputWindow& w = placement.output_window;
+    std::fprintf(stderr, "%s at %i,%i; output window %i,%i %i,%i\n", what, p.x, p.y, w.xl, w.yb, w.xr, w.yt);
+    fuzz_fail("output outside the output window");
+}
+
+int checked_begin_output() { return output_driver().begin_output(); }
+int checked_begin_pen(int16_t pen) { return output_driver().begin_pen(pen); }
+int checked_write_label() { return output_driver().write_label(); }
+int checked_write_point() {
+    check_in_window(emission.element_being_built.start, "point element");
+    return output_driver().write_point();
+}
+int checked_move_pen_down(const Point& point) {
+    check_in_window(point, "pen down");
+    return output_driver().move_pen_down(point);
+}
+int checked_pen_up() { return output_driver().pen_up(); }
+int checked_draw_segment(const SegmentRecord& record) {
+    check_in_window(record.end, "segment end");
+    uint8_t state = output_pass_state.segment_state;
+    if (state == segment_clockwise || state == segment_counter_clockwise) {
+        // Points along the arc from the current point to the end, in its direction.
+        const Point& c = record.centre;
+        double r = point_distance(emission.current_point, c);
+        double a0 = segment_direction(c, emission.current_point);
+        double a1 = segment_direction(c, record.end);
+        double sweep = a1 - a0;
+        if (state == segment_counter_clockwise) {
+            if (sweep <= 0) sweep += 6.2831852;
+        } else if (sweep >= 0) {
+            sweep -= 6.2831852;
+        }
+        for (int i = 1; i < 32; ++i) {
+            double a = a0 + sweep * i / 32;
+            double x = c.x + r * std::cos(a);
+            double y = c.y + r * std::sin(a);
+            // The radius is truncated: allow for it in proportion.
+            if (!in_window(x, y) && !in_window(x + (x > c.x ? -2 : 2), y + (y > c.y ? -2 : 2)))
+                check_in_window(Point{truncate_to_int32(x), truncate_to_int32(y)}, "arc");
+        }
+    }
+    return output_driver().draw_segment(record);
+}
+int checked_end_output() { return output_driver().end_output(); }
+
+const FormatDriver checking_driver = {
+    nullptr, checked_begin_output, checked_begin_pen, checked_write_label, checked_write_point,
+    checked_move_pen_down, checked_pen_up, checked_draw_segment, checked_end_output,
+};
 
 }  // namespace
 
@@ -311,7 +378,7 @@ void fuzz_reset_program_state() {
     pen_table = PenTableState{};
     file_names = FileNames{};
     emission = EmissionState{};
-    input_unit = 0;
+    input_unit = 24.88;  // as the program starts
     plotter_position = Point{};
     hpgl_reader = HpglReaderState{};
     hpgl_lexer = HpglLexerState{};
@@ -420,6 +487,13 @@ void fuzz_read_outputs_back(const FuzzRunSettings& settings) {
     std::sort(outputs.begin(), outputs.end());
     std::vector<std::string> contents;
     for (const std::string& name : outputs) contents.push_back(fuzz_read_file(name.c_str()));
+    // The plotters that get straight moves only (arcs and labels vectorized) must never be
+    // sent beyond the area they can reach: what they draw lies in the hard-clip area, within
+    // the rounding to two steps.
+    const HardClipArea limits = hard_clip;
+    int32_t tolerance = 0;
+    if (format == format_ap7252a || format == format_ap7251) tolerance = 2 * 50 + 2;
+    if (format == format_cil5000) tolerance = 2 * 100 + 2;
 
     // The texts of the questions and warnings a file of our own writer must never raise.
     std::vector<int> forbidden = {105};
@@ -443,6 +517,14 @@ void fuzz_read_outputs_back(const FuzzRunSettings& settings) {
         fuzz_collect_lines();
         fuzz_command_line_run("BACK.IN", "BACK");
         std::string lines = fuzz_collected_lines();
+        const Extents& e = emission.extents;
+        if (tolerance > 0 && emission.total_element_count > 0 &&
+            (e.xmin < static_cast<int64_t>(limits.x0) - tolerance || e.ymin < static_cast<int64_t>(limits.y0) - tolerance ||
+             e.xmax > static_cast<int64_t>(limits.x1) + tolerance || e.ymax > static_cast<int64_t>(limits.y1) + tolerance)) {
+            std::fprintf(stderr, "%s draws over %i,%i %i,%i; hard-clip area %i,%i %i,%i\n", name.c_str(), e.xmin,
+                         e.ymin, e.xmax, e.ymax, limits.x0, limits.y0, limits.x1, limits.y1);
+            fuzz_fail("output beyond the hard-clip area");
+        }
         for (int message : forbidden) {
             if (lines.find(message_text(message)) != std::string::npos) {
                 std::fprintf(stderr, "%s read back:\n%s\n", name.c_str(), lines.c_str());
@@ -549,7 +631,9 @@ int fuzz_command_line_run(const char* input_name, const char* output_name) {
         window_fields.maximum_y = f.minimum_y + wy * 0.9;
     }
     program_state.activity = activity_start_up;
+    output_driver_override = &checking_driver;
     int result = run_conversion();
+    output_driver_override = nullptr;
     if (fuzz_process.verbose) {
         std::string listing;
         for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -558,6 +642,15 @@ int fuzz_command_line_run(const char* input_name, const char* output_name) {
             if (entry.file_size() > 0)
                 listing += " " + entry.path().filename().string() + "(" + std::to_string(entry.file_size()) + ")";
         std::fprintf(stderr, "run result %d, files:%s\n", result, listing.c_str());
+        // DRAVINOX_FUZZ_VERBOSE=2 also shows the output files.
+        if (std::strcmp(std::getenv("DRAVINOX_FUZZ_VERBOSE"), "2") == 0) {
+            std::string outputs = fuzz_output_files();
+            for (unsigned char c : outputs) {
+                if (c == '\n' || (c >= 32 && c < 127)) std::fputc(c, stderr);
+                else std::fprintf(stderr, "\\x%02x", c);
+            }
+            std::fputc('\n', stderr);
+        }
     }
     close_run_streams();
     close_every_stream();

@@ -36,19 +36,6 @@ bool strictly_between(int64_t value, int64_t a, int64_t b) {
     return (a < value && value < b) || (b < value && value < a);
 }
 
-// Passes a crossing at angle theta (about the centre) when it lies on the arc from a0 to a1,
-// more than the tolerance away from either end; theta becomes relative to a0.
-bool angle_test(double& theta, double a0, double a1, uint8_t state) {
-    double diff = a1 - a0;
-    theta -= a0;
-    if (theta < 0) theta += full_turn;
-    if (diff == 0) return true;  // a full circle: ordered from its start point
-    if (diff < 0) diff += full_turn;
-    if (state == segment_counter_clockwise)
-        return theta >= angle_tolerance && theta - diff <= -angle_tolerance;
-    return theta <= full_turn - angle_tolerance && theta - diff >= angle_tolerance;
-}
-
 Point clamp_to_window(const Point& p) {
     const OutputWindow& w = placement.output_window;
     return Point{std::clamp(p.x, std::min(w.xl, w.xr), std::max(w.xl, w.xr)),
@@ -123,9 +110,9 @@ void straight_crossings(const SegmentRecord& record, CrossingList& list) {
     }
 }
 
-// Returns false when the whole circle lies outside; true with the crossings otherwise.
-bool arc_crossings(const SegmentRecord& record, bool& whole_inside, CrossingList& list) {
-    const OutputWindow& w = placement.output_window;
+// Returns false when the whole circle lies outside, true otherwise (whole_inside when no
+// point of it lies outside).
+bool arc_circle_test(const SegmentRecord& record, bool& whole_inside) {
     const Point& c = record.centre;
     int32_t r = point_distance(emission.current_point, c);
     int east = outcode(Point{truncate_to_int32(static_cast<double>(c.x) + r), c.y});
@@ -134,40 +121,126 @@ bool arc_crossings(const SegmentRecord& record, bool& whole_inside, CrossingList
     int south = outcode(Point{c.x, truncate_to_int32(static_cast<double>(c.y) - r)});
     whole_inside = (east | north | west | south) == 0;
     if (whole_inside) return true;
-    if ((east & 1) || (north & 4) || (west & 2) || (south & 8)) return false;
+    return !((east & 1) || (north & 4) || (west & 2) || (south & 8));
+}
 
-    uint8_t state = output_pass_state.segment_state;
-    double r2 = static_cast<double>(r) * r;
-    double a0 = segment_direction(c, emission.current_point);
-    double a1 = segment_direction(c, record.end);
-    for (int32_t x : {w.xr, w.xl}) {
-        double d = std::fabs(static_cast<double>(x) - c.x);
-        if (!(d < r)) continue;
-        int32_t h = truncate_to_int32(std::sqrt(r2 - d * d));
-        for (int64_t y64 : {static_cast<int64_t>(c.y) + h, static_cast<int64_t>(c.y) - h}) {
-            int32_t y = static_cast<int32_t>(y64);
-            if (!(w.yb < y64 && y64 < w.yt)) continue;
-            double theta = segment_direction(c, Point{x, y});
-            if (angle_test(theta, a0, a1, state)) list.add(Point{x, y}, theta);
+// An arc as the clipping walks it: its circle, its start angle, its direction and how far it
+// turns; a travel is the angle turned from the start.
+struct ArcWalk {
+    Point centre;
+    double radius = 0;
+    double start_angle = 0;
+    bool clockwise = false;
+    double sweep = 0;
+
+    Point at(double travel) const {
+        double angle = clockwise ? start_angle - travel : start_angle + travel;
+        return Point{truncate_to_int32(centre.x + radius * std::cos(angle)),
+                     truncate_to_int32(centre.y + radius * std::sin(angle))};
+    }
+    double travel_to(double angle) const {
+        double travel = clockwise ? start_angle - angle : angle - start_angle;
+        travel = std::fmod(travel, full_turn);
+        return travel < 0 ? travel + full_turn : travel;
+    }
+};
+
+// Where the arc meets a border line of the window within the window's extent, corners and
+// touching points included, in the order of the turn; the ends are left out. The point on the
+// border keeps the border's own coordinate, the other one is truncated toward the centre.
+struct ArcBoundary {
+    double travel = 0;
+    Point point;
+};
+
+int arc_boundaries(const ArcWalk& arc, ArcBoundary* boundaries) {
+    const OutputWindow& w = placement.output_window;
+    const double r = arc.radius;
+    const Point& c = arc.centre;
+    int count = 0;
+    auto take = [&](double dx, double dy, const Point& point) {
+        double travel = arc.travel_to(std::atan2(dy, dx));
+        if (travel > angle_tolerance && travel < arc.sweep - angle_tolerance && count < 8)
+            boundaries[count++] = ArcBoundary{travel, point};
+    };
+    for (int32_t x : {w.xl, w.xr}) {
+        double d = static_cast<double>(x) - c.x;
+        if (std::fabs(d) > r) continue;
+        double h = std::sqrt(r * r - d * d);
+        int32_t whole = truncate_to_int32(h);
+        for (int sign : {1, -1}) {
+            double y = c.y + sign * h;
+            if (w.yb <= y && y <= w.yt)
+                take(d, sign * h, Point{x, truncate_to_int32(static_cast<double>(c.y) + sign * whole)});
         }
     }
-    for (int32_t y : {w.yt, w.yb}) {
-        double d = std::fabs(static_cast<double>(y) - c.y);
-        if (!(d < r)) continue;
-        int32_t h = truncate_to_int32(std::sqrt(r2 - d * d));
-        for (int64_t x64 : {static_cast<int64_t>(c.x) + h, static_cast<int64_t>(c.x) - h}) {
-            int32_t x = static_cast<int32_t>(x64);
-            if (!(w.xl < x64 && x64 < w.xr)) continue;
-            double theta = segment_direction(c, Point{x, y});
-            if (angle_test(theta, a0, a1, state)) list.add(Point{x, y}, theta);
+    for (int32_t y : {w.yb, w.yt}) {
+        double d = static_cast<double>(y) - c.y;
+        if (std::fabs(d) > r) continue;
+        double h = std::sqrt(r * r - d * d);
+        int32_t whole = truncate_to_int32(h);
+        for (int sign : {1, -1}) {
+            double x = c.x + sign * h;
+            if (w.xl <= x && x <= w.xr)
+                take(sign * h, d, Point{truncate_to_int32(static_cast<double>(c.x) + sign * whole), y});
         }
     }
-    bool clockwise = state == segment_clockwise;
-    std::stable_sort(list.entries, list.entries + list.count,
-                     [clockwise](const Crossing& a, const Crossing& b) {
-                         return clockwise ? a.angle > b.angle : a.angle < b.angle;
-                     });
-    return true;
+    std::sort(boundaries, boundaries + count,
+              [](const ArcBoundary& a, const ArcBoundary& b) { return a.travel < b.travel; });
+    return count;
+}
+
+// An arc partly outside the window. Its ends may lie on the border and it may touch the
+// border without crossing it, so the outcode of an end tells nothing about the piece next
+// to it: the arc is cut wherever it meets a border line, and each piece is drawn when its
+// middle lies in the window.
+int clip_arc(const SegmentRecord& record, int end_code) {
+    ArcWalk arc;
+    arc.centre = record.centre;
+    arc.radius = point_distance(emission.current_point, record.centre);
+    arc.start_angle = segment_direction(record.centre, emission.current_point);
+    arc.clockwise = output_pass_state.segment_state == segment_clockwise;
+    double diff = segment_direction(record.centre, record.end) - arc.start_angle;
+    if (diff < 0) diff += full_turn;
+    // An arc ending where it starts is a full circle.
+    arc.sweep = diff == 0 ? full_turn : arc.clockwise ? full_turn - diff : diff;
+
+    ArcBoundary boundaries[8];
+    int count = arc_boundaries(arc, boundaries);
+    double from = 0;
+    Point from_point = emission.current_point;
+    bool moved = false;  // the pen has left or entered the window on this arc
+    for (int i = 0; i <= count; ++i) {
+        double to = i < count ? boundaries[i].travel : arc.sweep;
+        if (to - from < angle_tolerance) continue;
+        bool visible = outcode(arc.at((from + to) / 2)) == 0;
+        bool inside = clipping.current_outcode == 0;
+        if (visible != inside) {
+            const Point p = from_point;
+            if (visible) {
+                if (!enter_window(p)) return 0;
+            } else if (from == 0 || p == emission.current_point) {
+                // Leaving where the pen already is: nothing to draw, an arc to its own start
+                // would be a whole circle.
+                if (emission.pen_state == pen_is_down && !driver().pen_up()) return 0;
+                emission.pen_state = pen_is_up;
+                clipping.current_outcode = 1;
+            } else if (!leave_window(record, p)) {
+                return 0;
+            }
+            moved = true;
+        }
+        from = to;
+        if (i < count) from_point = boundaries[i].point;
+    }
+    if (clipping.current_outcode == 0) {
+        if ((!moved || !(emission.current_point == record.end)) && !driver().draw_segment(record)) return 0;
+    } else if (end_code == 0) {
+        // Ending on the border with the pen up: down there, as a straight segment does.
+        if (!enter_window(record.end)) return 0;
+    }
+    clipping.current_outcode = end_code;
+    return 1;
 }
 
 }  // namespace
@@ -206,11 +279,12 @@ int clip_segment(const SegmentRecord& record) {
         } else straight_crossings(record, list);
     } else {
         bool whole_inside = false;
-        if (!arc_crossings(record, whole_inside, list)) {
+        if (!arc_circle_test(record, whole_inside)) {
             clipping.current_outcode = end_code;
             return 1;
         }
-        draw_all = whole_inside;
+        if (!whole_inside || clipping.current_outcode != 0) return clip_arc(record, end_code);
+        draw_all = true;
     }
 
     if (!draw_all) {

@@ -33,9 +33,9 @@ uint16_t segment_capacity() {
     return static_cast<uint16_t>(capacity > 65535 ? 65535 : capacity);
 }
 
-SegmentRecord buffered_record(uint16_t index) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(segment_buffer.block);
-    return decode_segment(bytes + static_cast<std::size_t>(index) * segment_record_size);
+const uint8_t* buffered_bytes(uint16_t index) {
+    const auto* bytes = static_cast<const uint8_t*>(segment_buffer.block);
+    return bytes + static_cast<std::size_t>(index) * segment_record_size;
 }
 
 // Each pen is written with the size, speed, acceleration and force of its own pen table
@@ -51,10 +51,10 @@ void take_pen_parameters(int16_t pen) {
     }
 }
 
-// Places, clips and draws one record of a path. The end of a backward path's last record is
-// the element's start, which is placed already: only an arc's centre is placed then.
-int draw_record(const SegmentRecord& record, bool last, bool end_placed) {
-    emission.segment_being_built = record;
+// Places, clips and draws the segment being output, one record of a path. The end of a
+// backward path's last record is the element's start, which is placed already: only an arc's
+// centre is placed then.
+int draw_record(bool last, bool end_placed) {
     output_pass_state.last_segment = last;
     set_segment_state();
     if (!end_placed) {
@@ -96,24 +96,24 @@ int output_path() {
         if (!start_stroke(element.start)) return 0;
         emission.current_point = element.start;
         for (uint16_t i = 0; i < count; ++i) {
-            SegmentRecord record;
             if (buffered) {
-                record = buffered_record(i);
+                decode_segment_into(buffered_bytes(i), emission.segment_being_built);
             } else {
                 uint8_t bytes[segment_record_size];
                 if (!read_block(bytes, segment_record_size, 1, segment_stream)) return 0;
-                record = decode_segment(bytes);
+                decode_segment_into(bytes, emission.segment_being_built);
             }
-            if (!draw_record(record, i + 1 == count, false)) return 0;
+            if (!draw_record(i + 1 == count, false)) return 0;
         }
     } else {
         if (!start_stroke(element.end)) return 0;
         emission.current_point = element.end;
         for (int k = count - 1; k >= 0; --k) {
             // Each record now runs from where it ended to where it began.
-            SegmentRecord record = buffered_record(static_cast<uint16_t>(k));
-            record.end = k > 0 ? buffered_record(static_cast<uint16_t>(k - 1)).end : element.start;
-            if (!draw_record(record, k == 0, k == 0)) return 0;
+            decode_segment_into(buffered_bytes(static_cast<uint16_t>(k)), emission.segment_being_built);
+            emission.segment_being_built.end =
+                k > 0 ? decode_segment_end(buffered_bytes(static_cast<uint16_t>(k - 1))) : element.start;
+            if (!draw_record(k == 0, k == 0)) return 0;
         }
     }
     return end_stroke();
@@ -143,7 +143,9 @@ int output_pen(int16_t pen, int32_t count) {
         if (kind >= element_label) {
             if (!driver.write_label()) return 0;
         } else if (kind == element_point) {
-            if (!driver.write_point()) return 0;
+            // A point is clipped like a path: one outside the window is not drawn (it may lie
+            // beyond what the plotter can reach).
+            if (outcode(emission.element_being_built.start) == 0 && !driver.write_point()) return 0;
         } else if (kind == element_path || kind == element_reversed_path) {
             if (!output_path()) return 0;
         }

@@ -91,7 +91,9 @@ int emit_segment(int kind) {
     extend_extents();
     SegmentRecord& segment = emission.segment_being_built;
     segment.kind = static_cast<uint8_t>(kind);
-    segment.end = emission.current_point;
+    // Coordinate by coordinate, as the readers have just stored them.
+    segment.end.x = emission.current_point.x;
+    segment.end.y = emission.current_point.y;
     if (kind == segment_clockwise || kind == segment_counter_clockwise) {
         // The whole circle's bounding square, whatever part of it the arc covers.
         int64_t r = point_distance(emission.current_point, segment.centre);

@@ -94,17 +94,28 @@ inline void encode_segment(const SegmentRecord& record, uint8_t* bytes) {
     put_uint16(bytes + 19, record.pattern_length);
 }
 
-inline SegmentRecord decode_segment(const uint8_t* bytes) {
+// Field by field into the record that is used next: a record put together elsewhere and then
+// copied whole would be read back before its pieces are stored.
+inline void decode_segment_into(const uint8_t* bytes, SegmentRecord& record) {
     using namespace record_bytes;
-    SegmentRecord record;
     record.kind = bytes[0];
-    record.end = get_point(bytes + 1);
-    record.centre = get_point(bytes + 9);
+    record.end.x = get_int32(bytes + 1);
+    record.end.y = get_int32(bytes + 5);
+    record.centre.x = get_int32(bytes + 9);
+    record.centre.y = get_int32(bytes + 13);
     record.line_type = static_cast<int8_t>(bytes[17]);
     record.chord_angle = bytes[18];
     record.pattern_length = get_uint16(bytes + 19);
+}
+
+inline SegmentRecord decode_segment(const uint8_t* bytes) {
+    SegmentRecord record;
+    decode_segment_into(bytes, record);
     return record;
 }
+
+// The end point of a coded segment record.
+inline Point decode_segment_end(const uint8_t* bytes) { return record_bytes::get_point(bytes + 1); }
 
 struct Extents {
     int32_t xmin = 99999999;

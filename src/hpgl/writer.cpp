@@ -47,33 +47,40 @@ int end_record(int32_t padding) {
     return write_text("\r\n", 2);
 }
 
-// round_quotient by the output unit: the quotient's integer part, one away from zero from a
-// half on. The division is slow; a product with the reciprocal differs from the quotient by
-// less than 4e-7 (for quotients below 1e9), so wherever it lies clear of a half by more than
-// 1e-6 it rounds to the same number. Near a half, and for anything larger, the division decides.
+// round_quotient by the output unit, written out: the integer part of the quotient, one away
+// from zero from a half on. The quotient of a 32-bit value always fits 64 bits, so the cast
+// truncates toward zero as the rounding rule needs.
+int32_t divided_by_output_unit(int32_t micrometres) {
+    double quotient = micrometres / hpgl_writer.output_unit;
+    auto whole = static_cast<int64_t>(quotient);
+    double fraction = quotient - static_cast<double>(whole);
+    whole += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
+    return static_cast<int32_t>(whole);
+}
+
+// The same for the HP-GL unit of 24.88 um without the slow division: 24.88 is 622 / 25, so the
+// quotient is 25 v / 622 with a remainder in 622ths. Its fraction is then either exactly a half,
+// where the division's own rounding decides, or at least 1/622 away from one, far beyond the
+// division's error, and both round alike (for every 32-bit value).
 int32_t to_plotter_units(int32_t micrometres) {
-    HpglWriterState& writer = hpgl_writer;
-    if (writer.output_unit != writer.reciprocal_of) {
-        writer.reciprocal_of = writer.output_unit;
-        writer.output_reciprocal = 1.0 / writer.output_unit;
-    }
-    double estimate = micrometres * writer.output_reciprocal;
-    if (estimate > -1e9 && estimate < 1e9) {
-        auto whole = static_cast<int64_t>(estimate);
-        double fraction = estimate - static_cast<double>(whole);
-        if (std::fabs(std::fabs(fraction) - 0.5) > 1e-6) {
-            whole += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
-            return static_cast<int32_t>(whole);
-        }
-    }
-    return round_quotient(micrometres, writer.output_unit);
+    if (hpgl_writer.output_unit != 24.88) return divided_by_output_unit(micrometres);
+    int64_t scaled = static_cast<int64_t>(micrometres) * 25;
+    int64_t whole = scaled / 622;
+    int64_t rest = scaled - whole * 622;  // the sign of the value, less than 622 in size
+    // Without branches: the fractions of a drawing's points are as good as random.
+    int64_t sign = static_cast<int64_t>(rest > 0) - static_cast<int64_t>(rest < 0);
+    int64_t twice = 2 * rest * sign;
+    if (twice == 622) return divided_by_output_unit(micrometres);
+    whole += sign * static_cast<int64_t>(twice > 622);
+    return static_cast<int32_t>(whole);
 }
 
 inline int32_t subtract_wrapped(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// Characters of "%li" for a 32-bit value.
+// Characters of "%li" for a 32-bit value. (Counting in a loop costs less here than any
+// branch-free count: most numbers of a drawing have the same few digits.)
 std::size_t decimal_length(int32_t value) {
     uint32_t magnitude = static_cast<uint32_t>(value);
     std::size_t length = 1;

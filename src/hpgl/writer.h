@@ -9,9 +9,6 @@
 // LT and label state the plotter holds are the reader's own variables, reset for the output.
 struct HpglWriterState {
     double output_unit = 24.88;  // micrometres per plotter unit
-    // 1 / output unit, and the output unit it was taken from.
-    double output_reciprocal = 1.0 / 24.88;
-    double reciprocal_of = 24.88;
     int32_t line_length = 0;     // characters on the current record of disk output
     bool window_declared = false;  // the input declared a window (IW or PS): repeat it
     // Output bytes on their way to the output stream, written in large blocks rather than

@@ -181,8 +181,11 @@ TEST_F(PenTableFile, SavingAPairAgainRewritesOnlyItsRecord) {
     ASSERT_EQ(save_pen_table("TWO.PEN"), 1);
     std::string after = read_file("TWO.PEN");
     ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < after.size(); ++i)
-        if (i < 16 || i > 167) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i < 16 || i > 167) {
+            EXPECT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    }
     EXPECT_EQ(after[16 + 2 + 6], 3);
     EXPECT_EQ(static_cast<uint8_t>(after[167]), 100);
 }

@@ -115,6 +115,26 @@ TEST_F(Clipping, ArcLeavingTheWindowIsDrawnToItsCrossing) {
                      "draw 3 30,90 c 50,90", "up"}));
 }
 
+TEST_F(Clipping, ArcStartingOnTheBorderAndTurningAwayIsCutWhereItComesBack) {
+    // Clockwise from (100, 0) the circle leaves at once and comes back through the corner
+    // (0, 100): only the quarter in the window is drawn, never the three outside it.
+    EXPECT_EQ(stroke({100, 0}, {arc_to(segment_clockwise, 100, 0, 0, 0)}),
+              (Calls{"down 100,0", "up", "down 0,100", "draw 2 100,0 c 0,0", "up"}));
+    // The other way round: drawn from its start to the corner; back on the border at its
+    // end, the pen goes down there for whatever follows.
+    recording = Recording{};
+    EXPECT_EQ(stroke({100, 0}, {arc_to(segment_counter_clockwise, 100, 0, 0, 0)}),
+              (Calls{"down 100,0", "draw 3 0,100 c 0,0", "up", "down 100,0", "up"}));
+}
+
+TEST_F(Clipping, ArcEndingOnTheBorderFromOutsideLeavesThePenThere) {
+    // From (-20, 50) counter-clockwise about (30, 50) to (80, 50) and on to the border at the
+    // bottom: what lies outside is not drawn, the pen goes down at the end on the border.
+    window(0, 50, 100, 100);
+    EXPECT_EQ(stroke({-20, 50}, {arc_to(segment_counter_clockwise, 80, 50, 30, 50), line_to(90, 60)}),
+              (Calls{"down 80,50", "draw 1 90,60", "up"}));
+}
+
 TEST_F(Clipping, DriverFailureStopsTheSegment) {
     recording.fail_at = 1;  // the draw to the crossing
     EXPECT_EQ(start_stroke({50, 50}), 1);

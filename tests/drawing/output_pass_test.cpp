@@ -126,6 +126,18 @@ TEST_F(OutputPass, PathWhollyOutsideTheWindowGivesNoOutputAtAll) {
     EXPECT_EQ(recording.calls, (Calls{"begin_output", "begin_pen 1 size 0", "end_output"}));
 }
 
+TEST_F(OutputPass, PointsOutsideTheWindowAreNotDrawn) {
+    // Beyond the window may be beyond what the plotter reaches; the border still counts.
+    placement.output_window = OutputWindow{0, 0, 100, 100};
+    PenDrawing pen;
+    pen.point({50, -1});
+    pen.point({100, 100});
+    pen.point({101, 50});
+    pen.store(1);
+    ASSERT_EQ(output_pass(), 1);
+    EXPECT_EQ(recording.calls, (Calls{"begin_output", "begin_pen 1 size 0", "point 100,100", "end_output"}));
+}
+
 TEST_F(OutputPass, PenLeftDownByTheInputIsLiftedFirst) {
     emission.pen_state = pen_is_down;
     PenDrawing pen;
