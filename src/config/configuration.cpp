@@ -266,6 +266,9 @@ int load_configuration(const char* name) {
         return 0;
     }
     read_extension_lines(file.stream);
+    // Closed before the formats are applied: they load the pen table, whose failure at
+    // start-up ends the program, and no stream may be left open behind it.
+    close_file(file);
     saved_configuration = live_configuration;
 
     apply_input_format(live_configuration.input_format, false);
@@ -274,7 +277,6 @@ int load_configuration(const char* name) {
     // system is offered its own sizes, so that the screen keeps the loaded paper size.
     mark_paper_sizes(live_configuration.paper_system);
     // The serial port set-up belongs to the port layer, which does not exist yet.
-    close_file(file);
     return 8;
 }
 

@@ -177,6 +177,28 @@ bool find_next_input_file(char* found_name) {
     return true;
 }
 
+int check_output_name(const char* text) {
+    if (live_configuration.output_device != device_disk) return 1;
+    const char* name = text[0] != '\0' ? text : file_names.output_file_name;
+    const char* name_part = name;
+    for (const char* c = name; *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') name_part = c + 1;
+    const char* dot = std::strchr(name_part, '.');
+    bool work_file = dot != nullptr && contains_case_blind(dot, ".$WF");
+    if (dot == nullptr && live_configuration.output_separate_files != choice_yes) {
+        int16_t format = live_configuration.output_format;
+        if (format >= 0 && format < plot_format_count)
+            work_file = contains_case_blind(format_defaults[format].output_extension, "$WF");
+    }
+    // Wildcards would make the replacement of old output delete every matching file, and a
+    // work-file name would be removed with the work files as the program ends.
+    if (std::strpbrk(name, "*?") != nullptr || work_file) {
+        report_message(name, message_text(178), report_error);
+        return 0;
+    }
+    return 1;
+}
+
 int check_output_file(const char* text) {
     if (text[0] != '\0') set_name(file_names.output_file_name, text);
     name_output_file();

@@ -26,6 +26,9 @@ void add_default_extension(char* name, const char* extension);
 const char* default_input_extension();
 // Returns 1 when the input file is open as input_stream, 0 after a reported failure.
 int check_input_file(const char* text);
+// Refuses an output name that holds "*" or "?" or names a work file (".$WF"): 1 go on, 0 refused
+// (reported). Disk output only; ports have fixed names.
+int check_output_name(const char* text);
 // Returns 1 to go on, 0 when the user refuses to replace existing files.
 int check_output_file(const char* text);
 // Continues the search begun by check_input_file: the next match's name part goes into

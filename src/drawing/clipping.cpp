@@ -132,6 +132,9 @@ struct ArcWalk {
     double start_angle = 0;
     bool clockwise = false;
     double sweep = 0;
+    // Crossings this close to an end are the end itself: half a micrometre along the arc,
+    // never more than the angle tolerance (a fixed angle is metres on a large circle).
+    double tolerance = angle_tolerance;
 
     Point at(double travel) const {
         double angle = clockwise ? start_angle - travel : start_angle + travel;
@@ -160,7 +163,7 @@ int arc_boundaries(const ArcWalk& arc, ArcBoundary* boundaries) {
     int count = 0;
     auto take = [&](double dx, double dy, const Point& point) {
         double travel = arc.travel_to(std::atan2(dy, dx));
-        if (travel > angle_tolerance && travel < arc.sweep - angle_tolerance && count < 8)
+        if (travel > arc.tolerance && travel < arc.sweep - arc.tolerance && count < 8)
             boundaries[count++] = ArcBoundary{travel, point};
     };
     for (int32_t x : {w.xl, w.xr}) {
@@ -204,6 +207,7 @@ int clip_arc(const SegmentRecord& record, int end_code) {
     if (diff < 0) diff += full_turn;
     // An arc ending where it starts is a full circle.
     arc.sweep = diff == 0 ? full_turn : arc.clockwise ? full_turn - diff : diff;
+    if (arc.radius > 0) arc.tolerance = std::min(angle_tolerance, 0.5 / arc.radius);
 
     ArcBoundary boundaries[8];
     int count = arc_boundaries(arc, boundaries);
@@ -212,7 +216,7 @@ int clip_arc(const SegmentRecord& record, int end_code) {
     bool moved = false;  // the pen has left or entered the window on this arc
     for (int i = 0; i <= count; ++i) {
         double to = i < count ? boundaries[i].travel : arc.sweep;
-        if (to - from < angle_tolerance) continue;
+        if (to - from < arc.tolerance) continue;
         bool visible = outcode(arc.at((from + to) / 2)) == 0;
         bool inside = clipping.current_outcode == 0;
         if (visible != inside) {

@@ -62,17 +62,25 @@ int32_t divided_by_output_unit(int32_t micrometres) {
 // quotient is 25 v / 622 with a remainder in 622ths. Its fraction is then either exactly a half,
 // where the division's own rounding decides, or at least 1/622 away from one, far beyond the
 // division's error, and both round alike (for every 32-bit value).
-int32_t to_plotter_units(int32_t micrometres) {
+inline int32_t to_plotter_units(int32_t micrometres) {
     if (hpgl_writer.output_unit != 24.88) return divided_by_output_unit(micrometres);
-    int64_t scaled = static_cast<int64_t>(micrometres) * 25;
-    int64_t whole = scaled / 622;
-    int64_t rest = scaled - whole * 622;  // the sign of the value, less than 622 in size
+    // 32 bits hold 25 v for any point of a drawing; 64 bits for the rest.
+    int32_t whole;
+    int32_t rest;  // the sign of the value, less than 622 in size
+    if (micrometres > -85000000 && micrometres < 85000000) {
+        int32_t scaled = micrometres * 25;
+        whole = scaled / 622;
+        rest = scaled - whole * 622;
+    } else {
+        int64_t scaled = static_cast<int64_t>(micrometres) * 25;
+        whole = static_cast<int32_t>(scaled / 622);
+        rest = static_cast<int32_t>(scaled - static_cast<int64_t>(whole) * 622);
+    }
     // Without branches: the fractions of a drawing's points are as good as random.
-    int64_t sign = static_cast<int64_t>(rest > 0) - static_cast<int64_t>(rest < 0);
-    int64_t twice = 2 * rest * sign;
+    int32_t sign = static_cast<int32_t>(rest > 0) - static_cast<int32_t>(rest < 0);
+    int32_t twice = 2 * rest * sign;
     if (twice == 622) return divided_by_output_unit(micrometres);
-    whole += sign * static_cast<int64_t>(twice > 622);
-    return static_cast<int32_t>(whole);
+    return whole + sign * static_cast<int32_t>(twice > 622);
 }
 
 inline int32_t subtract_wrapped(int32_t a, int32_t b) {
@@ -95,14 +103,14 @@ std::size_t decimal_length(int32_t value) {
     return length;
 }
 
-// "%li" of a 32-bit value, without the cost of a format string: moves are most of the output.
-// The digits are written in place, from the last one back.
-char* put_decimal(char* out, int32_t value) {
+// "%li" of a 32-bit value of the given decimal_length, without the cost of a format string:
+// moves are most of the output. The digits are written in place, from the last one back.
+char* put_decimal(char* out, int32_t value, std::size_t length) {
     static const char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char* end = out + decimal_length(value);
+    char* end = out + length;
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0) {
         *out = '-';
@@ -248,14 +256,16 @@ int write_hpgl_move(const Point& point) {
     int32_t second = incremental ? subtract_wrapped(y, plotter_position.y) : y;
     plotter_position = Point{x, y};
     // Formatted straight into the pending output: "PA" or "PR", the pair, ";".
-    std::size_t length = 4 + decimal_length(first) + decimal_length(second);
+    std::size_t first_length = decimal_length(first);
+    std::size_t second_length = decimal_length(second);
+    std::size_t length = 4 + first_length + second_length;
     char* out = command_space(length);
     if (!out) return 0;
     *out++ = 'P';
     *out++ = incremental ? 'R' : 'A';
-    out = put_decimal(out, first);
+    out = put_decimal(out, first, first_length);
     *out++ = ',';
-    out = put_decimal(out, second);
+    out = put_decimal(out, second, second_length);
     *out = ';';
     hpgl_writer.pending_length += length;
     return 1;

@@ -1,6 +1,7 @@
 // One conversion run: reading, placement, optimization and the output pass, with the format
 // preparation, the reading step, the progress check and the step to the next pen file.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "config/configuration.h"
@@ -20,6 +21,7 @@
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
 #include "run/driver_table.h"
+#include "run/output_files.h"
 #include "run/report.h"
 #include "run/run_state.h"
 #include "run/startup.h"
@@ -220,6 +222,8 @@ int read_drawing() {
     return check_progress();
 }
 
+RunOutputState run_output_state;
+
 int run_conversion() {
     reporting.error_count = 0;
     reporting.warning_count = 0;
@@ -231,6 +235,7 @@ int run_conversion() {
         char typed[name_buffer_size];
         std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
         typed[sizeof typed - 1] = '\0';
+        if (check_output_name(typed) == 0) return 1;
         if (check_output_file(typed) == 0) return 0;
     }
     if (!run_formats.input_separate) emission.current_output_pen = -1;
@@ -251,8 +256,36 @@ int run_conversion() {
     delete_matching_files("*.$WF");
 
     int result = 0;
-    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0 || output_pass() == 0)
+    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0) {
         result = 1;
+    } else {
+        run_output_state.writing = true;
+        if (output_pass() == 0) {
+            result = 1;
+            discard_partial_output();
+        }
+        run_output_state.writing = false;
+    }
     close_run_streams();
     return result;
+}
+
+// A run that stops while it writes leaves no output file behind that could pass for the whole
+// drawing: what was written goes, as the files it replaced went before the first pen.
+void discard_partial_output() {
+    if (!run_output_state.writing) return;
+    run_output_state.writing = false;
+    close_file(output_stream);
+    if (live_configuration.output_device != device_disk || file_names.output_file_name[0] == '\0')
+        return;
+    // The pen files carry their numbers in the name by now: NAME.P07 names the set NAME.P??.
+    char pattern[name_buffer_size];
+    std::snprintf(pattern, sizeof pattern, "%s", file_names.output_file_name);
+    int position = output_files.pen_number_position;
+    if (run_formats.output_separate && position > 0 &&
+        static_cast<std::size_t>(position) + 1 < std::strlen(pattern)) {
+        pattern[position] = '?';
+        pattern[position + 1] = '?';
+    }
+    delete_matching_files(pattern);
 }

@@ -32,6 +32,14 @@ struct RunCounts {
 };
 extern RunCounts run_counts;
 
+// True while the output pass of a run writes its files.
+struct RunOutputState {
+    bool writing = false;
+};
+extern RunOutputState run_output_state;
+// Removes the output files of a run that stopped in its output pass (Disk output only).
+void discard_partial_output();
+
 // 0 when the run was done or the user declined to overwrite, 1 when it failed.
 int run_conversion();
 int prepare_run_formats();

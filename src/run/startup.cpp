@@ -310,5 +310,8 @@ int dravinox_main(int argc, char** argv) {
 }
 
 void on_ctrl_break() {
-    if (report_message(nullptr, message_text(107), report_question) == answer_no) exit_program(1);
+    if (report_message(nullptr, message_text(107), report_question) == answer_no) {
+        discard_partial_output();
+        exit_program(1);
+    }
 }

@@ -141,4 +141,44 @@ TEST(CliConversion, DifferentFormatsAreCentredUnlessToldOtherwise) {
     EXPECT_NE(read_file("PLAIN.P00"), read_file("ASINPUT.P00"));
 }
 
+TEST(CliConversion, OutputNamesThatWouldReachOtherFilesAreRefused) {
+    struct Case {
+        const char* output;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"*", "*: Invalid parameter(s)"},
+        {"PL?TE", "PL?TE: Invalid parameter(s)"},
+        {"TMP.$WF", "TMP.$WF: Invalid parameter(s)"},
+        {"tr1.$wf", "TR1.$WF: Invalid parameter(s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        TempDirectory directory;
+        write_hp_to_hp_setup();
+        write_file("SQUARE.HP", square);
+        write_file("PLATE.HPN", "keep me");
+        RunResult result = run_dravinox({"SQUARE.HP", c.output}, "Y\nY\n");
+        EXPECT_EQ(result.status, 1) << result.out;
+        EXPECT_TRUE(contains(result.out, c.line)) << result.out;
+        EXPECT_EQ(read_file("PLATE.HPN"), "keep me");
+        EXPECT_FALSE(contains(result.out, "Creating")) << result.out;
+    }
+}
+
+// The pen table is read while the configuration file has been read: a bad table ends the
+// program cleanly, with nothing left open (the sanitizer build checks for leaks).
+TEST(CliConversion, BadPenTableAfterTheConfigurationEndsCleanly) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", square);
+    write_file("BAD.PEN", std::string("DRAVINOX_TOL_V1\n") + std::string(151, '\0'));
+    RunResult bad = run_dravinox({"SQUARE.HP", "OUT", "-P", "BAD"});
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    EXPECT_TRUE(contains(bad.out, "BAD.PEN: Bad pen table file")) << bad.out;
+    RunResult missing = run_dravinox({"SQUARE.HP", "OUT", "-P", "NONE"});
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_TRUE(contains(missing.out, "NONE.PEN: Not found")) << missing.out;
+}
+
 }  // namespace

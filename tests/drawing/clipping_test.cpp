@@ -135,6 +135,13 @@ TEST_F(Clipping, ArcEndingOnTheBorderFromOutsideLeavesThePenThere) {
               (Calls{"down 80,50", "draw 1 90,60", "up"}));
 }
 
+TEST_F(Clipping, LargeArcLeavingCloseToItsEndIsCutAtTheBorder) {
+    // Radius 1 m, a turn of 1e-4 radians: the crossing lies 50 um before the end, which a
+    // fixed angle tolerance would take for the end itself and draw the arc past the border.
+    EXPECT_EQ(stroke({50, 50}, {arc_to(segment_counter_clockwise, 50, 150, -999950, 50)}),
+              (Calls{"down 50,50", "draw 3 49,100 c -999950,50", "up"}));
+}
+
 TEST_F(Clipping, DriverFailureStopsTheSegment) {
     recording.fail_at = 1;  // the draw to the crossing
     EXPECT_EQ(start_stroke({50, 50}), 1);
