@@ -144,6 +144,10 @@ constexpr ErrorText error_texts[] = {
     {EEXIST, "File already exists"},
     {EDOM, "Math argument"},
     {ERANGE, "Result too large"},
+    // Not in the DOS list, but a full disk or device must not read as an unknown error.
+    {ENOSPC, "No space left on device"},
+    {EFBIG, "File too large"},
+    {EIO, "Input/output error"},
 };
 
 }  // namespace

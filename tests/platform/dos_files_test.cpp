@@ -143,6 +143,7 @@ TEST(PlatformDosFiles, SystemErrorTextsAreTheDosTexts) {
     EXPECT_STREQ(system_error_text(ENOMEM), "Not enough memory");
     EXPECT_STREQ(system_error_text(ENODEV), "No such device");
     EXPECT_STREQ(system_error_text(EINVAL), "Invalid argument");
+    EXPECT_STREQ(system_error_text(ENOSPC), "No space left on device");
     EXPECT_STREQ(system_error_text(99999), "Unknown error");
 }
 
