@@ -88,6 +88,16 @@ int begin_element() {
 
 int emit_segment(int kind) {
     if (!map_pending_pen()) return 0;
+    if (emission.element_being_built.segment_count == UINT16_MAX &&
+        emission.element_being_built.kind == element_path) {
+        // A path counts its segments in 16 bits: a longer one goes on as a new path from the
+        // end of the full one, so that no stroke is lost to a wrapped count.
+        Point next = emission.current_point;
+        emission.current_point = emission.segment_being_built.end;
+        int continued = write_element() && begin_element();
+        emission.current_point = next;
+        if (!continued) return 0;
+    }
     extend_extents();
     SegmentRecord& segment = emission.segment_being_built;
     segment.kind = static_cast<uint8_t>(kind);

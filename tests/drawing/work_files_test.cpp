@@ -254,6 +254,30 @@ TEST_F(WorkFilesEmission, RefusedMappingWritesNothing) {
     EXPECT_FALSE(file_exists("TR7.$WF"));
 }
 
+TEST_F(WorkFilesEmission, PathLongerThanItsCountGoesOnAsANewPath) {
+    select_input_pen(1);
+    pen_down_at(0, 0);
+    const int32_t segments = 70000;
+    for (int32_t i = 1; i <= segments; ++i) line_to(i, i % 2);
+    pen_up();
+    std::string elements = file("TR1.$WF");
+    ASSERT_EQ(elements.size(), 2 * element_record_size);
+    WorkElement first = element_at(elements, 0);
+    WorkElement second = element_at(elements, 1);
+    EXPECT_EQ(first.segment_count, 65535);
+    EXPECT_EQ(first.end, (Point{65535, 1}));
+    EXPECT_EQ(second.kind, element_path);
+    EXPECT_EQ(second.start, first.end);
+    EXPECT_EQ(second.segment_count, segments - 65535);
+    EXPECT_EQ(second.end, (Point{segments, 0}));
+    EXPECT_EQ(second.segment_offset, static_cast<int32_t>(65535 * segment_record_size));
+    std::string records = file("SG1.$WF");
+    ASSERT_EQ(records.size(), segments * segment_record_size);
+    SegmentRecord last = decode_segment(reinterpret_cast<const uint8_t*>(records.data()) +
+                                        (segments - 1) * segment_record_size);
+    EXPECT_EQ(last.end, (Point{segments, 0}));
+}
+
 TEST(WorkFilesGeometry, SegmentDirectionUsesTheDecimalConstants) {
     struct Case {
         Point to;
