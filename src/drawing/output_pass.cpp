@@ -2,6 +2,8 @@
 // output format's operations.
 #include "drawing/output_pass.h"
 
+#include <cstdio>
+
 #include "config/configuration.h"
 #include "config/file_names.h"
 #include "config/pen_table.h"
@@ -123,6 +125,10 @@ int output_pen(int16_t pen, int32_t count) {
     const FormatDriver& driver = output_pass_driver();
     if (!open_pen_element_file(pen, "rb")) return 0;
     if (!open_pen_segment_file(pen, "rb")) return 0;
+    // The optimizer's order reads paths from all over the segment file: a small buffer keeps
+    // each of those reads from filling a large one, and costs little when paths come in order.
+    static char segment_read_buffer[4096];
+    std::setvbuf(segment_stream.stream, segment_read_buffer, _IOFBF, sizeof segment_read_buffer);
     // After one seek the stream knows its position: the test before each path's seek is then
     // had without a system call.
     if (!seek_file(segment_stream, 0, seek_start)) return 0;
