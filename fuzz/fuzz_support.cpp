@@ -175,7 +175,10 @@ bool in_window(double x, double y) {
 void check_in_window(const Point& p, const char* what) {
     if (in_window(p.x, p.y) || fuzz_process.drawing_tiny_arc) return;
     const OutputWindow& w = placement.output_window;
-    std::fprintf(stderr, "%s at %i,%i; output window %i,%i %i,%i\n", what, p.x, p.y, w.xl, w.yb, w.xr, w.yt);
+    const SegmentRecord& r = emission.segment_being_built;
+    std::fprintf(stderr, "%s at %i,%i; output window %i,%i %i,%i; from %i,%i, segment state %i, centre %i,%i\n",
+                 what, p.x, p.y, w.xl, w.yb, w.xr, w.yt, emission.current_point.x, emission.current_point.y,
+                 output_pass_state.segment_state, r.centre.x, r.centre.y);
     fuzz_fail("output outside the output window");
 }
 

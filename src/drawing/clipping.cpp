@@ -141,6 +141,15 @@ struct ArcWalk {
         return Point{truncate_to_int32(centre.x + radius * std::cos(angle)),
                      truncate_to_int32(centre.y + radius * std::sin(angle))};
     }
+    // Whether the arc's point at a travel lies in the window, taken before any rounding: on a
+    // circle of a few micrometres a truncated point can fall back inside.
+    bool in_window_at(double travel) const {
+        const OutputWindow& w = placement.output_window;
+        double angle = clockwise ? start_angle - travel : start_angle + travel;
+        double x = centre.x + radius * std::cos(angle);
+        double y = centre.y + radius * std::sin(angle);
+        return w.xl <= x && x <= w.xr && w.yb <= y && y <= w.yt;
+    }
     double travel_to(double angle) const {
         double travel = clockwise ? start_angle - angle : angle - start_angle;
         travel = std::fmod(travel, full_turn);
@@ -217,7 +226,7 @@ int clip_arc(const SegmentRecord& record, int end_code) {
     for (int i = 0; i <= count; ++i) {
         double to = i < count ? boundaries[i].travel : arc.sweep;
         if (to - from < arc.tolerance) continue;
-        bool visible = outcode(arc.at((from + to) / 2)) == 0;
+        bool visible = arc.in_window_at((from + to) / 2);
         bool inside = clipping.current_outcode == 0;
         if (visible != inside) {
             const Point p = from_point;
@@ -237,7 +246,17 @@ int clip_arc(const SegmentRecord& record, int end_code) {
         from = to;
         if (i < count) from_point = boundaries[i].point;
     }
-    if (clipping.current_outcode == 0) {
+    if (clipping.current_outcode == 0 && end_code != 0) {
+        // The end lies outside although no crossing was met before it (an end rounded off its
+        // circle): the arc stops at the border.
+        Point p = clamp_to_window(record.end);
+        if (p == emission.current_point) {
+            if (emission.pen_state == pen_is_down && !driver().pen_up()) return 0;
+            emission.pen_state = pen_is_up;
+        } else if (!leave_window(record, p)) {
+            return 0;
+        }
+    } else if (clipping.current_outcode == 0) {
         if ((!moved || !(emission.current_point == record.end)) && !driver().draw_segment(record)) return 0;
     } else if (end_code == 0) {
         // Ending on the border with the pen up: down there, as a straight segment does.
