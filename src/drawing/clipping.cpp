@@ -136,11 +136,6 @@ struct ArcWalk {
     // never more than the angle tolerance (a fixed angle is metres on a large circle).
     double tolerance = angle_tolerance;
 
-    Point at(double travel) const {
-        double angle = clockwise ? start_angle - travel : start_angle + travel;
-        return Point{truncate_to_int32(centre.x + radius * std::cos(angle)),
-                     truncate_to_int32(centre.y + radius * std::sin(angle))};
-    }
     // Whether the arc's point at a travel lies in the window, taken before any rounding: on a
     // circle of a few micrometres a truncated point can fall back inside.
     bool in_window_at(double travel) const {

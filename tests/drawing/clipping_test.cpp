@@ -142,6 +142,13 @@ TEST_F(Clipping, LargeArcLeavingCloseToItsEndIsCutAtTheBorder) {
               (Calls{"down 50,50", "draw 3 49,100 c -999950,50", "up"}));
 }
 
+TEST_F(Clipping, TinyArcJustOutsideTheBorderIsNotDrawn) {
+    // A half circle of radius 1 outside the right border, starting on it: truncated to whole
+    // micrometres its middle would fall back onto the border.
+    EXPECT_EQ(stroke({100, 50}, {arc_to(segment_counter_clockwise, 102, 50, 101, 50)}),
+              (Calls{"down 100,50", "up"}));
+}
+
 TEST_F(Clipping, DriverFailureStopsTheSegment) {
     recording.fail_at = 1;  // the draw to the crossing
     EXPECT_EQ(start_stroke({50, 50}), 1);
