@@ -4,7 +4,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +14,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <algorithm>
-#include <cmath>
 
 #include "ap/reader.h"
 #include "ap/writer.h"
@@ -41,9 +41,9 @@
 #include "platform/clock.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
+#include "run/driver_table.h"
 #include "run/output_files.h"
 #include "run/report.h"
-#include "run/driver_table.h"
 #include "run/run_state.h"
 #include "run/startup.h"
 

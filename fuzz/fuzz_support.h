@@ -7,8 +7,9 @@
 #include <string>
 
 // Once per process: the private directory becomes the current directory, the device names
-// point into it (so no run can reach a real port), plain lines go to /dev/null and answers
-// come from an endless stream of "Y" lines.
+// point at files beside it (so no run can reach a real port), plain lines go to /dev/null
+// (to stderr with DRAVINOX_FUZZ_VERBOSE=1, the output files too with =2) and answers come
+// from an endless stream of "Y" lines.
 void fuzz_start_process();
 
 // Before each input: every file of the private directory deleted, every stream closed.
@@ -64,7 +65,8 @@ void fuzz_reset_program_state();
 
 // The command line's road with an input file already written as name: the input check opens
 // it, the hard-clip area and the window are set, then the conversion run. Returns the run's
-// result (0 done, 1 failed), or -1 when the input check or hard-clip area failed.
+// result (0 done, 1 failed), or -1 when the input check or hard-clip area failed. On its way
+// to the writer every point and segment is checked to lie in the output window.
 int fuzz_command_line_run(const char* input_name, const char* output_name);
 
 // A small drawing in an input format that uses the pens first to last (at most 24): lines,
@@ -84,7 +86,8 @@ std::string fuzz_collected_lines();
 
 // Every output file of a successful run (OUT.*) is read back by the reader of its format: our
 // own writer's output must hold no syntax error, unsupported command, oversized AP block or
-// missing end of job. Aborts when it does.
+// missing end of job, and what an AP or CIL plotter draws must lie in the hard-clip area.
+// Aborts when it does not.
 void fuzz_read_outputs_back(const FuzzRunSettings& settings);
 
 // The output files of the current directory (OUT.*), name and bytes, sorted by name.
