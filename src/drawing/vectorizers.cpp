@@ -116,6 +116,18 @@ int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
     if (clockwise && sweep > 0) sweep = full_turn - sweep;
     double s = std::fabs(sweep);
     if (s < angle_tolerance) s = full_turn;  // end on start: a full circle
+    if (!(emission.current_point == record.end)) {
+        // An arc whose ends differ is never a full circle: the adjustments near angle 0 and a
+        // sweep too small to see would otherwise draw a whole circle for a tiny arc.
+        double raw_start = segment_direction(centre, emission.current_point);
+        double raw_end = segment_direction(centre, record.end);
+        double directed = clockwise ? raw_start - raw_end : raw_end - raw_start;
+        if (directed < 0) directed += full_turn;
+        if (std::fabs(s - directed) > 0.001) {
+            s = directed;
+            a0 = raw_start;
+        }
+    }
 
     auto n = static_cast<int32_t>(s / step);
     step = s / (n + 1);

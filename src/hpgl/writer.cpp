@@ -155,6 +155,21 @@ int write_line_type(const SegmentRecord& record) {
 }
 
 int write_arc(const SegmentRecord& record, uint8_t state) {
+    double sweep = segment_direction(record.centre, record.end) -
+                   segment_direction(record.centre, emission.current_point);
+    if (sweep == 0) {
+        sweep = two_pi;  // a full circle, always counter-clockwise
+    } else {
+        if (sweep < 0) sweep += two_pi;
+        if (state == segment_clockwise) sweep -= two_pi;
+    }
+    double degrees = sweep * 180 / pi;
+    int32_t whole_degrees = round_half_away(degrees);
+    // A sweep written as 0 is a whole circle to the plotter: an arc too short for the sweep's
+    // precision goes to its end as a straight move.
+    bool written_as_zero = is_hp74xx() ? whole_degrees == 0 : std::fabs(degrees) < 0.005;
+    if (written_as_zero) return write_hpgl_move(record.end);
+
     char command[96];
     Point centre{to_plotter_units(record.centre.x), to_plotter_units(record.centre.y)};
     int length;
@@ -168,16 +183,6 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
     }
     plotter_position = Point{to_plotter_units(record.end.x), to_plotter_units(record.end.y)};
 
-    double sweep = segment_direction(record.centre, record.end) -
-                   segment_direction(record.centre, emission.current_point);
-    if (sweep == 0) {
-        sweep = two_pi;  // a full circle, always counter-clockwise
-    } else {
-        if (sweep < 0) sweep += two_pi;
-        if (state == segment_clockwise) sweep -= two_pi;
-    }
-    double degrees = sweep * 180 / pi;
-    int32_t whole_degrees = round_half_away(degrees);
     int32_t magnitude = whole_degrees < 0 ? -whole_degrees : whole_degrees;
     int32_t chord = record.chord_angle;
     if (magnitude <= chord) chord = magnitude - 1;

@@ -65,6 +65,10 @@ TEST_F(VectorizerArcs, ChordCountsFollowTheDecimalConstants) {
         {"chord angle above the sweep gives one chord", {r, 0}, {0, r}, segment_counter_clockwise, 120, 1},
         {"a full circle: 6.2831852 is 36.00000 steps of 10", {r, 0}, {r, 0}, segment_clockwise, 10, 37},
         {"a full circle in steps of 7 degrees", {r, 0}, {r, 0}, segment_counter_clockwise, 7, 52},
+        // Ends that differ make an arc, never a circle, however small its sweep.
+        {"a tiny arc is one chord", {r, 0}, {r, 5}, segment_counter_clockwise, 5, 1},
+        {"a tiny arc across angle 0", {r, -5}, {r, 5}, segment_counter_clockwise, 5, 1},
+        {"a tiny clockwise arc across angle 0", {r, 5}, {r, -5}, segment_clockwise, 5, 1},
     };
     for (const Case& c : cases) {
         std::vector<Point> ends = chords(c.start, c.end, Point{0, 0}, c.state, c.chord_angle);

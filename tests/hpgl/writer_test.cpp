@@ -161,6 +161,35 @@ TEST_F(HpglWriter, ArcSweepsInTheTwoPrecisions) {
     }
 }
 
+// A sweep written as 0 would be a whole circle to the plotter: such an arc is a straight move.
+TEST_F(HpglWriter, ArcTooShortForItsPrecisionIsAStraightMove) {
+    struct Case {
+        int16_t format;
+        Point end;  // round the origin from (248800, 0)
+    };
+    const Case cases[] = {
+        {format_hp74xx, {248800, 1300}},  // 0.3 degrees: 0 in whole degrees
+        {format_hp75xx, {248800, 17}},    // 0.004 degrees: 0.00
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        use_format(c.format);
+        live_configuration.output_coordinates = coordinates_absolute;
+        std::string out = output_of([&] {
+            hpgl_begin_output();
+            hpgl_begin_pen(1);
+            const Point start{248800, 0};
+            hpgl_move_pen_down(start);
+            arc(segment_counter_clockwise, start, Point{}, c.end, 5);
+            hpgl_pen_up();
+            hpgl_end_output();
+        });
+        EXPECT_EQ(out.find("AA"), std::string::npos) << out;
+        std::string move = "PA10000," + std::to_string(round_quotient(c.end.y, 24.88)) + ";";
+        EXPECT_NE(out.find("PD;" + move), std::string::npos) << out;
+    }
+}
+
 TEST_F(HpglWriter, IncrementalArcsGiveTheCentreFromTheLastPosition) {
     use_format(format_hp75xx);
     live_configuration.output_coordinates = coordinates_incremental;
