@@ -13,6 +13,7 @@
 #include "messages/reporting.h"
 #include "platform/line_io.h"
 #include "run/run_state.h"
+#include "run/run_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,14 +21,8 @@ namespace {
 class RunConversion : public ::testing::Test {
 protected:
     void SetUp() override {
-        live_configuration = Configuration{};
-        live_configuration.language = language_english;
-        saved_configuration = live_configuration;
-        file_names = FileNames{};
+        reset_run_globals();
         pen_table = PenTableState{};
-        run_formats = RunFormats{};
-        reporting = ReportingState{};
-        program_state = ProgramState{};
         // A command-line run past start-up: messages are plain lines and nothing waits.
         program_state.menu_mode = false;
         program_state.main_menu_wanted = false;

@@ -14,6 +14,7 @@
 #include "platform/line_io.h"
 #include "run/output_files.h"
 #include "run/run_state.h"
+#include "run/run_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -48,13 +49,7 @@ const NamingCase naming_cases[] = {
 class OutputFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        live_configuration = Configuration{};
-        live_configuration.language = language_english;
-        saved_configuration = live_configuration;
-        file_names = FileNames{};
-        run_formats = RunFormats{};
-        reporting = ReportingState{};
-        program_state = ProgramState{};
+        reset_run_globals();
         program_state.menu_mode = false;
         program_state.activity = activity_plot_window_dialog;  // errors do not end the program
         output_files = OutputFilesState{};

@@ -14,6 +14,7 @@
 #include "platform/line_io.h"
 #include "run/report.h"
 #include "run/run_state.h"
+#include "run/run_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -56,13 +57,7 @@ std::vector<std::string> report_lines() {
 class RunReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        live_configuration = Configuration{};
-        live_configuration.language = language_english;
-        saved_configuration = live_configuration;
-        file_names = FileNames{};
-        run_formats = RunFormats{};
-        reporting = ReportingState{};
-        program_state = ProgramState{};
+        reset_run_globals();
         run_report.date_time = fixed_date_time;
         quiet_output = std::tmpfile();
         line_streams.output = quiet_output;
