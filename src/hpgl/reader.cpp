@@ -56,7 +56,7 @@ inline int32_t subtract_wrapped(int32_t a, int32_t b) {
 bool pen_down() { return emission.pen_state == pen_is_down; }
 
 // HP 74xx takes the four papers of its tables only; larger sizes fall back to the largest
-// paper of the same system (A3 for metric sizes, B for US sizes).
+// paper of the same paper system: A3 for metric sizes, B for US sizes.
 int hp74xx_paper_row(int16_t paper) {
     if (paper >= 0 && paper <= 3) return paper;
     if (paper == paper_a2 || paper == paper_a1 || paper == paper_a0) return paper_a3;

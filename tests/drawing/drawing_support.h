@@ -180,4 +180,15 @@ inline void install_recording_driver() {
     output_driver_override = &recording_driver;
 }
 
+// The output pass over the recording row, drawing as in the input inside a 20 mm window.
+inline void set_up_output_pass_test() {
+    reset_drawing_state();
+    install_recording_driver();
+    // The schematic row opens no output file of its own; the recording row stands in.
+    run_formats.output_format = format_sch;
+    run_settings.window_mode = window_as_input;
+    placement.output_window = OutputWindow{-10000, -10000, 10000, 10000};
+    placement.mirror_sum = 0;
+}
+
 }  // namespace drawing_test

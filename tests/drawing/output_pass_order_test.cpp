@@ -17,14 +17,7 @@ using Calls = std::vector<std::string>;
 
 class OutputPassFileOrder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_drawing_state();
-        install_recording_driver();
-        run_formats.output_format = format_sch;
-        run_settings.window_mode = window_as_input;
-        placement.output_window = OutputWindow{-10000, -10000, 10000, 10000};
-        placement.mirror_sum = 0;
-    }
+    void SetUp() override { set_up_output_pass_test(); }
     void TearDown() override { free_block(segment_buffer); }
 
     // Three paths whose element records are stored in the order given (indexes into the paths

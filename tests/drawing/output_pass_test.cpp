@@ -18,15 +18,7 @@ using Calls = std::vector<std::string>;
 
 class OutputPass : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_drawing_state();
-        install_recording_driver();
-        // The schematic row opens no output file of its own; the recording row stands in.
-        run_formats.output_format = format_sch;
-        run_settings.window_mode = window_as_input;
-        placement.output_window = OutputWindow{-10000, -10000, 10000, 10000};
-        placement.mirror_sum = 0;
-    }
+    void SetUp() override { set_up_output_pass_test(); }
     void TearDown() override { free_block(segment_buffer); }
 
     // A line, a clockwise arc and a line.

@@ -128,19 +128,7 @@ class OptimizerDrawing : public ::testing::Test {
 protected:
     TempDirectory directory;
 
-    static void reset() {
-        emission = EmissionState{};
-        optimizer_totals = OptimizerTotals{};
-        optimizer_state = OptimizerState{};
-        memory_figures = MemoryFigures{};
-        live_configuration = Configuration{};
-        live_configuration.language = language_english;
-        reporting = ReportingState{};
-        run_counts = RunCounts{};
-        program_state = ProgramState{};
-        program_state.menu_mode = false;
-        program_state.activity = activity_main_menu;
-    }
+    static void reset() { reset_optimizer_globals(); }
     void SetUp() override { reset(); }
     void TearDown() override { release(); }
     static void release() {

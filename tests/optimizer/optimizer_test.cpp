@@ -27,20 +27,7 @@ class OptimizerTest : public ::testing::Test {
 protected:
     TempDirectory directory;
 
-    void SetUp() override {
-        emission = EmissionState{};
-        optimizer_totals = OptimizerTotals{};
-        optimizer_state = OptimizerState{};
-        memory_figures = MemoryFigures{};
-        live_configuration = Configuration{};
-        live_configuration.language = language_english;
-        reporting = ReportingState{};
-        run_counts = RunCounts{};
-        program_state = ProgramState{};
-        // A command-line run outside the conversion: status lines are plain lines on stdout.
-        program_state.menu_mode = false;
-        program_state.activity = activity_main_menu;
-    }
+    void SetUp() override { reset_optimizer_globals(); }
     void TearDown() override {
         close_file(element_stream);
         close_file(segment_stream);

@@ -4,8 +4,30 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration.h"
 #include "drawing/work_files.h"
+#include "messages/message_table.h"
+#include "messages/program_state.h"
+#include "messages/reporting.h"
+#include "optimizer/optimizer.h"
+#include "platform/memory_figures.h"
+#include "run/run_state.h"
 #include "support/temp_dir.h"
+
+// The globals the optimizer reads and writes, fresh: English texts, plain status lines.
+inline void reset_optimizer_globals() {
+    emission = EmissionState{};
+    optimizer_totals = OptimizerTotals{};
+    optimizer_state = OptimizerState{};
+    memory_figures = MemoryFigures{};
+    live_configuration = Configuration{};
+    live_configuration.language = language_english;
+    reporting = ReportingState{};
+    run_counts = RunCounts{};
+    program_state = ProgramState{};
+    program_state.menu_mode = false;
+    program_state.activity = activity_main_menu;
+}
 
 struct PenFiles {
     std::vector<WorkElement> elements;
