@@ -26,6 +26,7 @@ cp "$fixtures/plotutils_stick_font.hpgl" "$inputs/PUSTICK.HP"
 python3 "$source_dir/bench/gen_hpgl.py" --kind mixed --elements 20000 > "$inputs/MIXED.HP"
 python3 "$source_dir/bench/gen_hpgl.py" --kind strokes --elements 20000 > "$inputs/STROKES.HP"
 python3 "$source_dir/bench/gen_hpgl.py" --kind arcs --elements 4000 > "$inputs/ARCS.HP"
+python3 "$source_dir/bench/gen_hpgl.py" --kind polyline --megabytes 4 > "$inputs/BIG.HP"
 
 # A pen table with a record for every pair of formats: input pen n to output pen n (pens 1-8
 # on every output but HP 75xx), widths and speeds that differ by pen.
@@ -90,6 +91,13 @@ for file in PLATE.HP GPLINES.HP GPPARAM.HP PUARCS.HP PUGRAPH.HP PUSTICK.HP MIXED
       done
     done
   done
+done
+
+# A large drawing: a few megabytes of polylines.
+for opt in 0 1 2; do
+  convert "big-hp75-o$opt" BIG.HP 2 2 1 0 2 $opt 1 80 0
+  convert "big-ap52-o$opt" BIG.HP 2 3 0 1 3 $opt 0 0 2
+  convert "big-cil-o$opt" BIG.HP 2 5 1 1 5 $opt 0 0 0
 done
 
 # Placements of the example.
