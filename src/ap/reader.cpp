@@ -11,7 +11,8 @@
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 ApReaderState ap_reader;
 

@@ -12,7 +12,8 @@
 #include "hpgl/lexer.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 CilReaderState cil_reader;
 

@@ -14,7 +14,7 @@
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
 
 PlacementState placement;
 

@@ -11,7 +11,8 @@
 #include "hpgl/lexer.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 HpglInputWindow hpgl_input_window;
 HpglReaderState hpgl_reader;

@@ -14,7 +14,8 @@
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 HpglWriterState hpgl_writer;
 
@@ -283,9 +284,10 @@ int flush_hpgl_output() {
     return length == 0 || write_block(writer.pending, 1, length, output_stream);
 }
 
+double hpgl_output_unit() { return hpgl_writer.output_unit; }
+
 int hpgl_begin_output() {
     hpgl_writer.output_unit = 24.88;
-    clipping.output_unit = hpgl_writer.output_unit;
     hpgl_writer.line_length = 0;
     hpgl_writer.pending_length = 0;
     // The reader's window serves every output file of the run; the reset below clears it.

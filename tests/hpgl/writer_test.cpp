@@ -99,7 +99,7 @@ TEST_F(HpglWriter, RecordsOfTwentyBytesArePaddedAndNeverSplitACommand) {
         EXPECT_EQ(hpgl_end_output(), 1);
     });
     expect_matches_file("records_20_hp74xx.hpgl", out);
-    EXPECT_DOUBLE_EQ(clipping.output_unit, 24.88);
+    EXPECT_DOUBLE_EQ(hpgl_output_unit(), 24.88);
 }
 
 TEST_F(HpglWriter, RecordLengthZeroWritesOneLine) {
