@@ -7,11 +7,11 @@
 #include "drawing/clipping.h"
 #include "drawing/output_pass.h"
 #include "drawing/placement.h"
+#include "drawing/stroke_font.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "hpgl/lexer.h"
 #include "hpgl/reader.h"
-#include "hpgl/stroke_font.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 
