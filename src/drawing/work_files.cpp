@@ -219,3 +219,21 @@ int32_t round_half_away(double x) {
 int32_t round_quotient(int32_t value, double divisor) {
     return round_half_away(static_cast<double>(value) / divisor);
 }
+
+int32_t truncate_to_long(double value) {
+    if (std::isnan(value)) return 0;
+    int64_t whole;
+    if (value >= 9.2e18) whole = INT64_MAX;
+    else if (value <= -9.2e18) whole = INT64_MIN;
+    else whole = static_cast<int64_t>(value);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+}
+
+int32_t round_to_long(double value) {
+    double whole = std::trunc(value);
+    double fraction = value - whole;
+    uint32_t result = static_cast<uint32_t>(truncate_to_long(whole));
+    if (fraction >= 0.5) result += 1u;
+    else if (fraction <= -0.5) result -= 1u;
+    return static_cast<int32_t>(result);
+}

@@ -173,3 +173,8 @@ int32_t round_quotient(int32_t value, double divisor);
 int32_t round_half_away(double x);
 // Truncation toward zero to the low 32 bits, as the 32-bit arithmetic of the plotter code gives.
 int32_t truncate_to_int32(double x);
+// The same with the 64-bit limits at 9.2e18 rather than 9.0e18 (NaN gives 0), and rounding
+// half away from zero on it, safe for any double the input can produce: the HP-GL reader's
+// and the label vectorizer's arithmetic, whose results differ from the above near the limits.
+int32_t truncate_to_long(double value);
+int32_t round_to_long(double value);

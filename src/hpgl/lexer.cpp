@@ -48,24 +48,6 @@ const char* mnemonic_subject() { return hpgl_lexer.current_mnemonic; }
 
 }  // namespace
 
-int32_t truncate_to_long(double value) {
-    if (std::isnan(value)) return 0;
-    int64_t whole;
-    if (value >= 9.2e18) whole = INT64_MAX;
-    else if (value <= -9.2e18) whole = INT64_MIN;
-    else whole = static_cast<int64_t>(value);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
-}
-
-int32_t round_to_long(double value) {
-    double whole = std::trunc(value);
-    double fraction = value - whole;
-    uint32_t result = static_cast<uint32_t>(truncate_to_long(whole));
-    if (fraction >= 0.5) result += 1u;
-    else if (fraction <= -0.5) result -= 1u;
-    return static_cast<int32_t>(result);
-}
-
 int32_t plotter_to_micrometres(int32_t value) {
     double product = static_cast<double>(value) * input_unit;
     // Every 32-bit value times a plotter unit fits 64 bits, where the cast truncates.
