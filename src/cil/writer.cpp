@@ -8,11 +8,11 @@
 
 #include "config/configuration.h"
 #include "drawing/clipping.h"
+#include "drawing/label_strokes.h"
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/vectorizers.h"
 #include "files/file_services.h"
-#include "hpgl/labels.h"
 #include "run/run_state.h"
 
 CilWriterState cil_writer;

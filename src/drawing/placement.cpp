@@ -20,10 +20,6 @@ PlacementState placement;
 
 namespace {
 
-int32_t wrap_to_int32(int64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
 bool answered_no(const char* text) {
     return report_message(nullptr, text, report_question) != answer_yes;
 }

@@ -169,6 +169,11 @@ void extend_extents();
 void reset_emission_for_run();
 
 double segment_direction(const Point& from, const Point& to);
+// The low 32 bits of a 64-bit sum or product, as the 32-bit arithmetic of the plotter code
+// wrapped, without the overflow of 32-bit signed arithmetic.
+inline int32_t wrap_to_int32(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
 int32_t round_quotient(int32_t value, double divisor);
 int32_t round_half_away(double x);
 // Truncation toward zero to the low 32 bits, as the 32-bit arithmetic of the plotter code gives.

@@ -12,7 +12,7 @@
 int hpgl_write_label() {
     if (live_configuration.text_vectorizing == choice_yes) return vectorize_label();
 
-    LabelState element = label_state;
+    LabelAttributes element;
     std::vector<uint8_t> text;
     if (!read_label_block(element, text)) return 0;
     if (run_settings.mirror == 1) {
