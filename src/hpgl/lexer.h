@@ -3,13 +3,8 @@
 // parameters of a command, with coordinates converted to micrometres on the fly.
 #include <cstdint>
 
+#include "drawing/reader_support.h"
 #include "files/point.h"
-
-// Read results, passed on unchanged by the command handlers.
-constexpr int read_ok = 1;
-constexpr int no_parameter = 59;
-constexpr int end_of_input = -1;
-constexpr int read_stop = 0;
 
 struct HpglCoordinateState {
     bool relative = false;  // coordinate mode
@@ -48,7 +43,6 @@ int read_label_text(char* buffer, int limit);
 // Reads the very next byte of the input (DT); end_of_input at the end.
 int read_raw_byte(int& out);
 int report_syntax_error();
-int report_unsupported_command(const char* mnemonic);
 
 // Plotter units of the input to micrometres: times the input unit, truncated.
 int32_t plotter_to_micrometres(int32_t value);
