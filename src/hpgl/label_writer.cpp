@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "hpgl/labels.h"
+#include "drawing/label_strokes.h"
 #include "hpgl/writer.h"
 #include "messages/reporting.h"
 #include "run/run_state.h"
@@ -23,7 +23,7 @@ int hpgl_write_label() {
     }
 
     if (!write_hpgl_move(emission.element_being_built.start)) return 0;
-    LabelState& current = label_state;
+    LabelAttributes& current = hpgl_writer.label;
     if (element.active_set != current.active_set &&
         !write_hpgl_command(text_format("CS%i;", element.active_set).c_str()))
         return 0;

@@ -229,11 +229,15 @@ void default_scaling_points(int16_t format, int16_t paper, Point& p1, Point& p2)
     p2 = half;
 }
 
+uint16_t pattern_length_of(const Point& span, double percent) {
+    double span_x = span.x;
+    double span_y = span.y;
+    double length = std::sqrt(span_x * span_x + span_y * span_y) * percent / 100;
+    return length > 65500 ? 65500 : static_cast<uint16_t>(length);
+}
+
 void recompute_pattern_length() {
-    double span_x = hpgl_reader.p1p2_span.x;
-    double span_y = hpgl_reader.p1p2_span.y;
-    double length = std::sqrt(span_x * span_x + span_y * span_y) * hpgl_reader.pattern_percent / 100;
-    emission.current_pattern_length = length > 65500 ? 65500 : static_cast<uint16_t>(length);
+    emission.current_pattern_length = pattern_length_of(hpgl_reader.p1p2_span, hpgl_reader.pattern_percent);
 }
 
 void execute_defaults() {
@@ -243,17 +247,11 @@ void execute_defaults() {
     hpgl_reader.p2_defined = false;
     hpgl_input_window.in_force = false;
     emission.current_line_type = line_type_solid;
-    hpgl_reader.pattern_percent = 4.0;
+    hpgl_reader.pattern_percent = default_pattern_percent;
     hpgl_reader.chord_mode = 0;
     hpgl_reader.chord_angle = 5;
     reset_label_state();
     recompute_pattern_length();
-}
-
-void initialize_plotter_state(int16_t format) {
-    default_scaling_points(format, live_configuration.paper_size, hpgl_coordinates.p1, hpgl_coordinates.p2);
-    set_span();
-    execute_defaults();
 }
 
 int hpgl_ignored() { return read_ok; }
@@ -415,7 +413,7 @@ int hpgl_lt() {
     int result = read_int(line_type);
     if (result == no_parameter) {
         emission.current_line_type = line_type_solid;
-        hpgl_reader.pattern_percent = 4.0;
+        hpgl_reader.pattern_percent = default_pattern_percent;
         recompute_pattern_length();
         return read_ok;
     }
@@ -424,7 +422,7 @@ int hpgl_lt() {
     double percent = 0;
     result = read_real(percent);
     if (result == no_parameter) {
-        hpgl_reader.pattern_percent = 4.0;
+        hpgl_reader.pattern_percent = default_pattern_percent;
         result = read_ok;
     } else if (result == read_ok) {
         if (percent < 0 || percent > 100) {

@@ -10,7 +10,6 @@
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
 #include "files/file_services.h"
-#include "hpgl/lexer.h"
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
@@ -137,15 +136,14 @@ char* command_space(std::size_t length);
 int write_command(const char* text, std::size_t length);
 
 int write_line_type(const SegmentRecord& record) {
-    if (record.line_type == emission.current_line_type &&
-        record.pattern_length == emission.current_pattern_length)
-        return 1;
-    emission.current_line_type = record.line_type;
-    emission.current_pattern_length = record.pattern_length;
+    HpglWriterState& writer = hpgl_writer;
+    if (record.line_type == writer.line_type && record.pattern_length == writer.pattern_length) return 1;
+    writer.line_type = record.line_type;
+    writer.pattern_length = record.pattern_length;
     if (record.line_type == line_type_solid) return write_hpgl_command("LT;");
     if (record.line_type == 0) return write_hpgl_command("LT0;");
-    double span_x = static_cast<double>(hpgl_coordinates.p2.x) - hpgl_coordinates.p1.x;
-    double span_y = static_cast<double>(hpgl_coordinates.p2.y) - hpgl_coordinates.p1.y;
+    double span_x = static_cast<double>(writer.p2.x) - writer.p1.x;
+    double span_y = static_cast<double>(writer.p2.y) - writer.p1.y;
     double distance = std::sqrt(span_x * span_x + span_y * span_y);
     double percent = distance > 0 ? record.pattern_length / distance * 100 : 0;
     char command[48];
@@ -308,7 +306,14 @@ int hpgl_begin_output() {
                       static_cast<long>(to_plotter_units(window.xr)), static_cast<long>(to_plotter_units(window.yt)));
         if (!write_hpgl_command(command)) return 0;
     }
-    initialize_plotter_state(run_formats.output_format);
+    // The plotter after IN: P1 and P2 of its paper, LT solid in the default pattern length,
+    // the characters of DF.
+    HpglWriterState& writer = hpgl_writer;
+    default_scaling_points(run_formats.output_format, live_configuration.paper_size, writer.p1, writer.p2);
+    Point span{subtract_wrapped(writer.p2.x, writer.p1.x), subtract_wrapped(writer.p2.y, writer.p1.y)};
+    writer.line_type = line_type_solid;
+    writer.pattern_length = pattern_length_of(span, default_pattern_percent);
+    writer.label = LabelAttributes{};
     emission.pen_state = pen_is_up;
     return 1;
 }

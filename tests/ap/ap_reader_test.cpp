@@ -35,10 +35,14 @@ TEST_F(ApReader, AFullStepLineOfTwoAndAHalfMillimetres) {
 }
 
 // One program runs conversion after conversion: what an HP-GL reading left of line type and
-// pattern length (here those of its IN) must not come along into the AP drawing.
+// pattern length must not come along into the AP drawing.
 TEST_F(ApReader, LinesAreSolidWhateverAnEarlierHpglReadingLeft) {
-    initialize_plotter_state(format_hp75xx);
-    emission.current_line_type = 2;
+    run_formats.input_format = format_hp75xx;
+    {
+        MemoryInput hpgl("IN;LT2;");
+        ASSERT_EQ(read_hpgl_file(), 1);
+    }
+    run_formats.input_format = format_ap7252a;
     ASSERT_EQ(read(ap_words({0x2A15, 0x2A06, 0x8064, 0x8000, 0x2A07, 0x2A82})), 1);
     std::vector<ReadElement> elements = pen_elements(1);
     ASSERT_EQ(elements.size(), 1u);
