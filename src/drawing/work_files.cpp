@@ -177,6 +177,7 @@ void reset_emission_for_run() {
     emission.pending_segment_bytes = 0;
     zero_point(emission.current_point);
     emission.extents = Extents{};
+    emission.input_window = InputWindow{};
     for (int32_t& count : emission.pen_element_counts) count = 0;
     emission.total_element_count = 0;
     emission.pen_files_open = false;

@@ -13,7 +13,6 @@
 #include "messages/reporting.h"
 #include "run/run_state.h"
 
-HpglInputWindow hpgl_input_window;
 HpglReaderState hpgl_reader;
 
 namespace {
@@ -245,7 +244,7 @@ void execute_defaults() {
     hpgl_coordinates.scaling = false;
     hpgl_reader.p1_defined = false;
     hpgl_reader.p2_defined = false;
-    hpgl_input_window.in_force = false;
+    emission.input_window.in_force = false;
     emission.current_line_type = line_type_solid;
     hpgl_reader.pattern_percent = default_pattern_percent;
     hpgl_reader.chord_mode = 0;
@@ -402,9 +401,10 @@ int hpgl_iw() {
     if (result == no_parameter) return report_syntax_error();
     // A window cut short by an odd parameter count is not taken.
     if (result != read_ok || hpgl_lexer.syntax_errors != errors_before) return result;
-    hpgl_input_window.in_force = true;
-    hpgl_input_window.low = Point{plotter_to_micrometres(x0 < x1 ? x0 : x1), plotter_to_micrometres(y0 < y1 ? y0 : y1)};
-    hpgl_input_window.high = Point{plotter_to_micrometres(x0 < x1 ? x1 : x0), plotter_to_micrometres(y0 < y1 ? y1 : y0)};
+    InputWindow& window = emission.input_window;
+    window.in_force = true;
+    window.low = Point{plotter_to_micrometres(x0 < x1 ? x0 : x1), plotter_to_micrometres(y0 < y1 ? y0 : y1)};
+    window.high = Point{plotter_to_micrometres(x0 < x1 ? x1 : x0), plotter_to_micrometres(y0 < y1 ? y1 : y0)};
     return read_ok;
 }
 
@@ -470,7 +470,7 @@ int hpgl_ps() {
     }
     hpgl_reader.hard_clip_low = low;
     hpgl_reader.hard_clip_high = high;
-    HpglInputWindow& window = hpgl_input_window;
+    InputWindow& window = emission.input_window;
     if (!window.in_force) {
         window.in_force = true;
         window.low = low;

@@ -4,13 +4,6 @@
 
 #include "files/point.h"
 
-struct HpglInputWindow {
-    bool in_force = false;
-    Point low;   // minima
-    Point high;  // maxima
-};
-extern HpglInputWindow hpgl_input_window;
-
 // The pattern length of LT after DF, in percent of the P1-P2 diagonal.
 constexpr double default_pattern_percent = 4.0;
 

@@ -286,11 +286,6 @@ int hpgl_begin_output() {
     clipping.output_unit = hpgl_writer.output_unit;
     hpgl_writer.line_length = 0;
     hpgl_writer.pending_length = 0;
-    // The reader's window serves every output file of the run; the reset below clears it.
-    if (output_pass_state.first_file_pending) {
-        bool hpgl_input = run_formats.input_format == format_hp74xx || run_formats.input_format == format_hp75xx;
-        hpgl_writer.window_declared = hpgl_input && hpgl_input_window.in_force;
-    }
     // Device control: buffer size 1024, mode 3.
     if (!write_hpgl_command("\x1b.@1024;3:;") || !write_hpgl_command("IN;")) return 0;
     if (is_hp74xx()) {
@@ -298,7 +293,8 @@ int hpgl_begin_output() {
         if (!write_hpgl_command(paper == paper_a4 || paper == paper_a ? "PS4;" : "PS0;")) return 0;
     }
     if (!write_hpgl_command("PA0,0;")) return 0;
-    if (hpgl_writer.window_declared) {
+    // A window the input declared is declared again, as the placed output window.
+    if (emission.input_window.in_force) {
         const OutputWindow& window = placement.output_window;
         char command[80];
         std::snprintf(command, sizeof command, "%s%li,%li,%li,%li;", "IW",

@@ -10,7 +10,6 @@
 struct HpglWriterState {
     double output_unit = 24.88;  // micrometres per plotter unit
     int32_t line_length = 0;     // characters on the current record of disk output
-    bool window_declared = false;  // the input declared a window (IW or PS): repeat it
     // What the plotter holds since the IN of begin_output: the line type and pattern length
     // of the last LT, the scaling points that LT's percent refers to, and the character
     // state of the last label written.

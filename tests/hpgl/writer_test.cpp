@@ -234,7 +234,7 @@ TEST_F(HpglWriter, PointsAndLineTypeChanges) {
 TEST_F(HpglWriter, InputWindowIsRepeatedInEveryOutputFile) {
     use_format(format_hp75xx);
     run_formats.output_separate = true;
-    hpgl_input_window.in_force = true;
+    emission.input_window.in_force = true;
     placement.output_window = OutputWindow{-2488, -2488, 24880, 12440};
     std::string out = output_of([] {
         // Every file of the run repeats the input's window.

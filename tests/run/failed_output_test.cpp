@@ -52,7 +52,6 @@ protected:
         placement = PlacementState{};
         output_pass_state = OutputPassState{};
         clipping = ClippingState{};
-        hpgl_input_window = HpglInputWindow{};
         program_state = ProgramState{};
         program_state.menu_mode = false;
         program_state.main_menu_wanted = false;
