@@ -13,7 +13,6 @@
 #include "drawing/placement.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
-#include "hpgl/reader.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "run/driver_table.h"
