@@ -5,7 +5,10 @@ Kinds:
   polyline  long polylines (random walks), one PD with many pairs each
   strokes   short strokes: PU x,y;PD x,y; per element
   arcs      arcs (AA) and circles (CI) between short moves
-  mixed     all of the above, with several pens
+  mixed     all of the above, with several pens (and labels with --labels)
+
+--pens N changes the pen before every polyline, through pens 1 to N, as a drawing with a colour
+per curve does; --labels F makes about that fraction of the mixed elements labels.
 
 The drawing stays inside the HP 75xx A4 hard-clip area (+-5400 by +-3750 plotter units) so that
 a conversion with the window as in the input file changes no coordinate. Output is
@@ -71,6 +74,14 @@ def stroke(w, rng):
     w.count += 1
 
 
+def label(w, rng):
+    # Twelve characters of the default size take about 2100 plotter units.
+    x, y = rng.randint(-X_LIMIT + 200, X_LIMIT - 2500), rng.randint(-Y_LIMIT + 200, Y_LIMIT - 300)
+    text = "".join(rng.choice("ABCDEFGHJKLMNPRSTUVWXYZ0123456789-.") for _ in range(rng.randint(2, 12)))
+    w.put("PU%d,%d;LB%s\x03\n" % (x, y, text))
+    w.count += 1
+
+
 def arc_or_circle(w, rng):
     radius = rng.randint(5, 300)
     x = rng.randint(-X_LIMIT + radius, X_LIMIT - radius)
@@ -90,6 +101,8 @@ def main():
     parser.add_argument("--elements", type=int, default=0, help="stop after this many elements")
     parser.add_argument("--points", type=int, default=1000, help="points per polyline")
     parser.add_argument("--seed", type=int, default=7252)
+    parser.add_argument("--pens", type=int, default=1, help="polyline: a pen change before each one, pens 1 to N")
+    parser.add_argument("--labels", type=float, default=0, help="mixed: fraction of elements that are labels")
     args = parser.parse_args()
     if not args.megabytes and not args.elements:
         args.megabytes = 12
@@ -100,6 +113,8 @@ def main():
     pen = 1
     while not w.done():
         if args.kind == "polyline":
+            if args.pens > 1:
+                w.put("SP%d;" % (w.count % args.pens + 1))
             polyline(w, rng, args.points)
         elif args.kind == "strokes":
             stroke(w, rng)
@@ -109,6 +124,9 @@ def main():
             if w.count % 1000 == 0:
                 pen = pen % 8 + 1
                 w.put("SP%d;" % pen)
+            if args.labels and rng.random() < args.labels:
+                label(w, rng)
+                continue
             choice = rng.random()
             if choice < 0.2:
                 polyline(w, rng, rng.randint(5, 40))
