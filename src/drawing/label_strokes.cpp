@@ -8,6 +8,7 @@
 #include "drawing/clipping.h"
 #include "drawing/output_pass.h"
 #include "drawing/placement.h"
+#include "drawing/segment_reader.h"
 #include "drawing/stroke_font.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
@@ -122,11 +123,9 @@ Point transform_glyph_point(const Point& origin, uint8_t gx, uint8_t gy, int32_t
 
 int read_label_block(LabelAttributes& attributes, std::vector<uint8_t>& text) {
     const WorkElement& element = emission.element_being_built;
-    uint8_t bytes[label_attribute_bytes];
-    if (!seek_file(segment_stream, element.segment_offset, seek_start)) return 0;
-    if (!read_block(bytes, 1, label_attribute_bytes, segment_stream)) return 0;
-    text.assign(element.segment_count, 0);
-    if (!text.empty() && !read_block(text.data(), 1, text.size(), segment_stream)) return 0;
+    const uint8_t* bytes = segment_file_bytes(element.segment_offset, label_attribute_bytes + element.segment_count);
+    if (bytes == nullptr) return 0;
+    text.assign(bytes + label_attribute_bytes, bytes + label_attribute_bytes + element.segment_count);
     decode_label_attributes(bytes, attributes);
     return 1;
 }

@@ -10,6 +10,8 @@
 #include "drawing/clipping.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
+#include "drawing/segment_reader.h"
+#include "drawing/label_strokes.h"
 #include "messages/reporting.h"
 #include "platform/memory_figures.h"
 #include "drawing/run_data.h"
@@ -24,11 +26,6 @@ const FormatDriver& output_pass_driver() {
 }
 
 namespace {
-
-const uint8_t* buffered_bytes(uint16_t index) {
-    const auto* bytes = static_cast<const uint8_t*>(segment_buffer.block);
-    return bytes + static_cast<std::size_t>(index) * segment_record_size;
-}
 
 // Each pen is written with the size, speed, acceleration and force of its own pen table
 // entry (the first input pen drawn by it), not with those of the pen mapped last.
@@ -62,21 +59,18 @@ int draw_record(bool last, bool end_placed) {
     return 1;
 }
 
+// Records of a path longer than the segment capacity are read this many at a time.
+constexpr uint16_t streamed_records = static_cast<uint16_t>(segment_window_most / segment_record_size);
+
 int output_path() {
     const WorkElement element = emission.element_being_built;
     uint16_t count = element.segment_count;
     if (count == 0) return 1;  // a pen-down without movement draws nothing
-    // Paths mostly follow each other in the file: a seek to where the stream already stands
-    // would only throw its buffer away.
-    if (stream_position(segment_stream) != element.segment_offset &&
-        !seek_file(segment_stream, element.segment_offset, seek_start))
-        return 0;
     bool buffered = count <= segment_capacity();
+    const uint8_t* records = nullptr;
     if (buffered) {
-        if (!alloc_block(segment_buffer, static_cast<std::size_t>(count) * segment_record_size))
-            return 0;
-        if (!read_block(segment_buffer.block, segment_record_size, count, segment_stream))
-            return 0;
+        records = segment_file_bytes(element.segment_offset, static_cast<std::size_t>(count) * segment_record_size);
+        if (records == nullptr) return 0;
     } else if (element.kind == element_reversed_path) {
         // Records stream from the file only forwards.
         report_message(nullptr, "BACKWARD on disk", report_error);
@@ -87,14 +81,18 @@ int output_path() {
     if (element.kind == element_path) {
         if (!start_stroke(element.start)) return 0;
         emission.current_point = element.start;
+        uint16_t first = 0;  // the record that records points at
         for (uint16_t i = 0; i < count; ++i) {
-            if (buffered) {
-                decode_segment_into(buffered_bytes(i), emission.segment_being_built);
-            } else {
-                uint8_t bytes[segment_record_size];
-                if (!read_block(bytes, segment_record_size, 1, segment_stream)) return 0;
-                decode_segment_into(bytes, emission.segment_being_built);
+            if (!buffered && static_cast<uint16_t>(i - first) % streamed_records == 0) {
+                uint16_t left = static_cast<uint16_t>(count - i);
+                std::size_t length = static_cast<std::size_t>(left < streamed_records ? left : streamed_records);
+                records = segment_file_bytes(element.segment_offset + static_cast<int64_t>(i) * segment_record_size,
+                                             length * segment_record_size);
+                if (records == nullptr) return 0;
+                first = i;
             }
+            decode_segment_into(records + static_cast<std::size_t>(i - first) * segment_record_size,
+                                emission.segment_being_built);
             if (!draw_record(i + 1 == count, false)) return 0;
         }
     } else {
@@ -102,26 +100,59 @@ int output_path() {
         emission.current_point = element.end;
         for (int k = count - 1; k >= 0; --k) {
             // Each record now runs from where it ended to where it began.
-            decode_segment_into(buffered_bytes(static_cast<uint16_t>(k)), emission.segment_being_built);
-            emission.segment_being_built.end =
-                k > 0 ? decode_segment_end(buffered_bytes(static_cast<uint16_t>(k - 1))) : element.start;
+            const uint8_t* record = records + static_cast<std::size_t>(k) * segment_record_size;
+            decode_segment_into(record, emission.segment_being_built);
+            emission.segment_being_built.end = k > 0 ? decode_segment_end(record - segment_record_size) : element.start;
             if (!draw_record(k == 0, k == 0)) return 0;
         }
     }
     return end_stroke();
 }
 
+// Elements are read from the element file this many at a time.
+constexpr int32_t element_block_records = 2048;
+
+// The segment bytes the elements of a block will ask for, read at once when they lie close
+// together (as they do in file order and within a Fast chunk).
+int expect_block_reads(const uint8_t* elements, int32_t count) {
+    SegmentSpan span;
+    uint16_t capacity = segment_capacity();
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* bytes = elements + static_cast<std::size_t>(i) * element_record_size;
+        uint8_t kind = bytes[22];
+        uint16_t segments = record_bytes::get_uint16(bytes + 20);
+        int32_t offset = record_bytes::get_int32(bytes);
+        if (kind >= element_label)
+            note_segment_read(span, offset, label_attribute_bytes + static_cast<std::size_t>(segments));
+        else if ((kind == element_path || kind == element_reversed_path) && segments != 0 && segments <= capacity)
+            note_segment_read(span, offset, static_cast<std::size_t>(segments) * segment_record_size);
+    }
+    return expect_segment_reads(span);
+}
+
+int output_element(const FormatDriver& driver, const uint8_t* bytes) {
+    emission.element_being_built = decode_element(bytes);
+    output_pass_state.element_start_as_read = emission.element_being_built.start;
+    place_element_points();
+    uint8_t kind = emission.element_being_built.kind;
+    if (kind >= element_label) return driver.write_label();
+    // A point is clipped like a path: one outside the window is not drawn (it may lie
+    // beyond what the plotter can reach).
+    if (kind == element_point) return outcode(emission.element_being_built.start) != 0 || driver.write_point();
+    if (kind == element_path || kind == element_reversed_path) return output_path();
+    return 1;
+}
+
 int output_pen(int16_t pen, int32_t count) {
     const FormatDriver& driver = output_pass_driver();
     if (!open_pen_element_file(pen, "rb")) return 0;
     if (!open_pen_segment_file(pen, "rb")) return 0;
-    // The optimizer's order reads paths from all over the segment file: a small buffer keeps
-    // each of those reads from filling a large one, and costs little when paths come in order.
-    static char segment_read_buffer[4096];
-    std::setvbuf(segment_stream.stream, segment_read_buffer, _IOFBF, sizeof segment_read_buffer);
-    // After one seek the stream knows its position: the test before each path's seek is then
-    // had without a system call.
-    if (!seek_file(segment_stream, 0, seek_start)) return 0;
+    // The reader reads in blocks of its own.
+    std::setvbuf(segment_stream.stream, nullptr, _IONBF, 0);
+    // An optimized pen reads its segment records out of file order: their file's start is held.
+    int16_t optimization = live_configuration.optimization;
+    if (!begin_segment_reading(optimization == optimization_no ? 0 : segment_memory_budget(optimization, count)))
+        return 0;
     if (run_formats.output_separate || output_pass_state.first_file_pending) {
         if (!run_hooks.open_output_for_pen(pen)) return 0;
         if (!driver.begin_output()) return 0;
@@ -130,30 +161,24 @@ int output_pen(int16_t pen, int32_t count) {
     }
     take_pen_parameters(pen);
     if (!driver.begin_pen(pen)) return 0;
-    for (int32_t n = 0; n < count; ++n) {
-        uint8_t bytes[element_record_size];
-        if (!read_block(bytes, element_record_size, 1, element_stream)) return 0;
-        emission.element_being_built = decode_element(bytes);
-        output_pass_state.element_start_as_read = emission.element_being_built.start;
-        place_element_points();
-        uint8_t kind = emission.element_being_built.kind;
-        if (kind >= element_label) {
-            if (!driver.write_label()) return 0;
-        } else if (kind == element_point) {
-            // A point is clipped like a path: one outside the window is not drawn (it may lie
-            // beyond what the plotter can reach).
-            if (outcode(emission.element_being_built.start) == 0 && !driver.write_point()) return 0;
-        } else if (kind == element_path || kind == element_reversed_path) {
-            if (!output_path()) return 0;
-        }
+    static uint8_t elements[element_block_records * element_record_size];
+    for (int32_t n = 0; n < count;) {
+        int32_t block = count - n < element_block_records ? count - n : element_block_records;
+        if (!read_block(elements, element_record_size, static_cast<std::size_t>(block), element_stream)) return 0;
+        if (!expect_block_reads(elements, block)) return 0;
+        for (int32_t i = 0; i < block; ++i)
+            if (!output_element(driver, elements + static_cast<std::size_t>(i) * element_record_size)) return 0;
+        n += block;
     }
     if (run_formats.output_separate && !driver.end_output()) return 0;
+    end_segment_reading();
     delete_pen_files(pen);
     return 1;
 }
 
 int finish(int result) {
     free_block(segment_buffer);
+    end_segment_reading();
     if (!close_file(element_stream)) result = 0;
     if (!close_file(segment_stream)) result = 0;
     if (!close_file(output_stream)) result = 0;

@@ -9,6 +9,7 @@
 
 #include "config/configuration.h"
 #include "drawing/output_pass.h"
+#include "drawing/segment_reader.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
@@ -146,9 +147,10 @@ int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written,
     int32_t limit = chunk_limit_for(mode);
     if (mode == optimization_slow) {
         if (!open_pen_segment_file(pen, "rb+")) return 0;
-        // Records are read at scattered places, a few at a time: a stream buffer would be
-        // refilled in full for each of them.
+        // Records are read at scattered places, by the reader's own blocks: a stream buffer
+        // would be refilled in full for each of them.
         std::setvbuf(segment_stream.stream, nullptr, _IONBF, 0);
+        if (!begin_segment_reading(segment_memory_budget(mode, read_count))) return 0;
     }
     // The array needs no more room than the pen has elements; the chunks stay as the limit says.
     uint8_t* elements = nullptr;
@@ -183,6 +185,7 @@ int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written,
     }
     std::free(elements);
     release_slow_buffers();
+    end_segment_reading();
     if (!ok) return 0;
     if (!close_file(reorder_stream) || !close_file(element_stream)) return 0;
     // The records appended to the segment file must be on disk before the output reads them.
@@ -338,9 +341,13 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
 int load_path_segments(const WorkElement& element, int direction) {
     OptimizerState& state = optimizer_state;
     uint16_t count = element.segment_count;
-    if (!seek_file(segment_stream, element.segment_offset, seek_start)) return 0;
     uint8_t* first = segment_slot(state.loaded_segments);
-    if (count > 0 && !read_block(first, segment_record_size, count, segment_stream)) return 0;
+    if (count > 0) {
+        const uint8_t* records =
+            segment_file_bytes(element.segment_offset, static_cast<std::size_t>(count) * segment_record_size);
+        if (records == nullptr) return 0;
+        std::memcpy(first, records, static_cast<std::size_t>(count) * segment_record_size);
+    }
     if (direction == 2) {
         // Each record now ends where the one before it began, and arcs turn the other way.
         Point previous = element.start;

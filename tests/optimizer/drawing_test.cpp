@@ -148,10 +148,12 @@ protected:
     };
 
     // Runs the optimizer on the drawing in a directory of its own.
-    static Outcome optimize(const PenFiles& pen, int16_t mode, bool linear_scan, uint64_t far_heap) {
+    static Outcome optimize(const PenFiles& pen, int16_t mode, bool linear_scan, uint64_t far_heap,
+                            uint64_t segment_budget = MemoryFigures{}.segment_file_budget) {
         TempDirectory own;
         reset();
         memory_figures.free_far_heap = far_heap;
+        memory_figures.segment_file_budget = segment_budget;
         optimizer_state.linear_scan = linear_scan;
         live_configuration.optimization = mode;
         pen.write(1);
@@ -193,6 +195,19 @@ TEST_F(OptimizerDrawing, IndexGivesTheFilesOfTheLinearScan) {
             EXPECT_GT(indexed.totals.joined_elements, 0);
         }
     }
+}
+
+TEST_F(OptimizerDrawing, SegmentFileHeldOrReadAsNeededGivesTheSameFiles) {
+    // Slow holds 24 bytes per element even without a budget: here only part of the segment
+    // file; the rest is read through the window.
+    PenFiles pen = generate(33, 3000);
+    ASSERT_GT(pen.segment_bytes.size(), 24 * pen.elements.size());
+    Outcome held = optimize(pen, optimization_slow, false, MemoryFigures{}.free_far_heap);
+    Outcome read = optimize(pen, optimization_slow, false, MemoryFigures{}.free_far_heap, 0);
+    EXPECT_EQ(held.elements, read.elements);
+    EXPECT_EQ(held.segments, read.segments);
+    EXPECT_EQ(held.lines, read.lines);
+    EXPECT_GT(held.totals.joined_elements, 0);
 }
 
 TEST_F(OptimizerDrawing, EveryStrokeSurvivesEveryMode) {
