@@ -27,9 +27,54 @@ int map_pending_pen() {
     return map_input_pen(emission.pending_input_pen);
 }
 
-// The files of a pen are created at its first element and appended to afterwards.
+// Elements of no selected pen (-1) would never reach the output: they are not written.
+bool files_ready() {
+    return emission.files_pen >= 0 && element_stream.is_open() && segment_stream.is_open();
+}
+
+// Puts the open pair aside, still open, for its pen to draw again.
+int park_open_files() {
+    int16_t pen = emission.files_pen;
+    emission.files_pen = -1;
+    if (pen < 0 || !element_stream.is_open() || !segment_stream.is_open()) return 1;
+    ParkedPenFiles* place = nullptr;
+    for (ParkedPenFiles& parked : emission.parked)
+        if (parked.pen < 0 || place == nullptr || (place->pen >= 0 && parked.last_drawn < place->last_drawn))
+            place = &parked;
+    int closed = 1;
+    if (place->pen >= 0) {
+        StreamSlot element{place->element};
+        StreamSlot segment{place->segment};
+        closed = close_file(element) & close_file(segment);
+    }
+    *place = ParkedPenFiles{pen, element_stream.stream, segment_stream.stream, emission.pen_changes};
+    element_stream.stream = nullptr;
+    segment_stream.stream = nullptr;
+    return closed;
+}
+
+bool unpark_files(int16_t pen) {
+    for (ParkedPenFiles& parked : emission.parked) {
+        if (parked.pen != pen) continue;
+        element_stream.stream = parked.element;
+        segment_stream.stream = parked.segment;
+        parked = ParkedPenFiles{};
+        return true;
+    }
+    return false;
+}
+
+// The files of a pen are created at its first element and appended to afterwards; a pen that
+// drew not long ago finds its pair still open.
 int open_current_pen_files() {
     int16_t pen = emission.current_output_pen;
+    if (emission.files_pen == pen && files_ready()) return 1;
+    ++emission.pen_changes;
+    if (!park_open_files()) return 0;
+    if (unpark_files(pen)) {
+        emission.files_pen = pen;
+        return 1;
+    }
     if (emission.pen_element_counts[pen] == 0) {
         if (!open_pen_element_file(pen, "wb")) return 0;
         if (!open_pen_segment_file(pen, "wb")) return 0;
@@ -44,11 +89,6 @@ int open_current_pen_files() {
     }
     emission.files_pen = pen;
     return 1;
-}
-
-// Elements of no selected pen (-1) would never reach the output: they are not written.
-bool files_ready() {
-    return emission.files_pen >= 0 && element_stream.is_open() && segment_stream.is_open();
 }
 
 }  // namespace
@@ -73,7 +113,7 @@ int begin_element() {
     }
     if (pen < 0 || pen > 24) {
         // No pen selected: the element is staged but goes nowhere.
-        emission.files_pen = -1;
+        if (!park_open_files()) return 0;
         emission.pen_files_open = false;
     }
     extend_extents();
@@ -171,6 +211,23 @@ void extend_extents() {
     if (p.x > e.xmax) e.xmax = p.x;
     if (p.y < e.ymin) e.ymin = p.y;
     if (p.y > e.ymax) e.ymax = p.y;
+}
+
+int close_pen_files() {
+    int result = write_pending_segments();
+    if (!close_file(element_stream)) result = 0;
+    if (!close_file(segment_stream)) result = 0;
+    emission.files_pen = -1;
+    emission.pen_files_open = false;
+    for (ParkedPenFiles& parked : emission.parked) {
+        if (parked.pen < 0) continue;
+        StreamSlot element{parked.element};
+        StreamSlot segment{parked.segment};
+        if (!close_file(element)) result = 0;
+        if (!close_file(segment)) result = 0;
+        parked = ParkedPenFiles{};
+    }
+    return result;
 }
 
 void reset_emission_for_run() {

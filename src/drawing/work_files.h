@@ -137,6 +137,17 @@ struct InputWindow {
 // rather than one write each: 3072 records, about the stream's own buffer.
 constexpr std::size_t pending_segment_capacity = 3072 * segment_record_size;
 
+// The work files of pens drawn earlier in the reading stay open while another pen draws, so
+// that a drawing changing pens often does not open and seek its files at every change: up to
+// this many pairs (two descriptors each), the least recently drawn closed first.
+constexpr int parked_pen_pairs = 8;
+struct ParkedPenFiles {
+    int16_t pen = -1;  // -1 an empty place
+    std::FILE* element = nullptr;
+    std::FILE* segment = nullptr;
+    uint32_t last_drawn = 0;
+};
+
 struct EmissionState {
     Point current_point;
     uint8_t pen_state = pen_is_up;
@@ -149,6 +160,8 @@ struct EmissionState {
     int16_t current_output_pen = -1;
     bool pen_files_open = false;
     int16_t files_pen = -1;  // the pen whose pair of work files is open, -1 none
+    ParkedPenFiles parked[parked_pen_pairs];
+    uint32_t pen_changes = 0;
     int32_t pen_element_counts[25] = {};
     int32_t total_element_count = 0;
     Extents extents;
@@ -175,6 +188,9 @@ int write_element();
 // Records whose stream was closed meanwhile are dropped. Called before the files are closed.
 int write_pending_segments();
 void extend_extents();
+// Writes the waiting records and closes the work files of every pen, the open pair and those
+// kept open. 0 after a reported failure (each file is closed all the same).
+int close_pen_files();
 // Clears counts, extents, the input window and pen files open for a new reading.
 void reset_emission_for_run();
 

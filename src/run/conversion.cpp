@@ -81,9 +81,7 @@ void close_run_streams() {
     reporting.warning_count = 0;
     reporting.last_write_result = 0;
     close_file(output_stream);
-    write_pending_segments();
-    close_file(element_stream);
-    close_file(segment_stream);
+    close_pen_files();
     close_file(reorder_stream);
 }
 
@@ -179,8 +177,7 @@ int read_drawing() {
     }
     run_counts.drawing_width = wrapping_subtract(extents.xmax, extents.xmin);
     run_counts.drawing_height = wrapping_subtract(extents.ymax, extents.ymin);
-    close_file(element_stream);
-    close_file(segment_stream);
+    close_pen_files();
     return check_progress();
 }
 

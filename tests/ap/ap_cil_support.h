@@ -47,8 +47,7 @@ struct ReadElement {
 
 // The work elements of a pen as the reader wrote them, with their segment records.
 inline std::vector<ReadElement> pen_elements(int16_t pen) {
-    close_file(element_stream);
-    close_file(segment_stream);
+    close_pen_files();
     emission.pen_files_open = false;
     char name[16];
     std::snprintf(name, sizeof name, "TR%i.$WF", pen);

@@ -3,6 +3,8 @@
 // of the elements count the records that were still waiting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "drawing/work_files.h"
@@ -22,8 +24,7 @@ protected:
         reset_emission_for_run();
     }
     void TearDown() override {
-        close_file(element_stream);
-        close_file(segment_stream);
+        close_pen_files();
     }
 
     // A path of n unit steps to the right from (x, 0).
@@ -37,9 +38,7 @@ protected:
         ASSERT_EQ(end_element(), 1);
     }
     static std::string file(const char* name) {
-        close_file(element_stream);
-        close_file(segment_stream);
-        emission.pen_files_open = false;
+        close_pen_files();
         return read_file(name);
     }
     static WorkElement element_at(const std::string& bytes, std::size_t index) {
@@ -89,6 +88,45 @@ TEST_F(WorkFilesPendingSegments, EachPenGetsItsOwnRecordsAcrossPenChanges) {
     std::string third_pen = file("SG3.$WF");
     ASSERT_EQ(third_pen.size(), segment_record_size);
     EXPECT_EQ(end_of_record(third_pen, 0), (Point{11, 0}));
+}
+
+TEST_F(WorkFilesPendingSegments, PensDrawnInTurnKeepFewFilesOpenAndEveryRecordInItsPen) {
+    // More pens than stay open at once: the pair least recently drawn is closed for another,
+    // and reopened for appending when its pen draws again.
+    auto open_descriptors = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+        return count;
+    };
+    const std::size_t before = open_descriptors();
+    std::size_t most = before;
+    for (int round = 0; round < 3; ++round) {
+        for (int16_t pen : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 12, 11}) {
+            select_input_pen(pen);
+            path(pen * 1000 + round * 10, round + 1);
+            most = std::max(most, open_descriptors());
+        }
+    }
+    EXPECT_LE(most, before + 2 * (parked_pen_pairs + 1)) << most << " " << before;
+    ASSERT_EQ(close_pen_files(), 1);
+    EXPECT_EQ(open_descriptors(), before);
+    for (int pen = 1; pen <= 12; ++pen) {
+        SCOPED_TRACE(pen);
+        const int stretches = pen <= 2 || pen >= 11 ? 2 : 1;  // paths per round
+        std::string elements = read_file("TR" + std::to_string(pen) + ".$WF");
+        std::string segments = read_file("SG" + std::to_string(pen) + ".$WF");
+        ASSERT_EQ(elements.size(), 3u * stretches * element_record_size);
+        ASSERT_EQ(segments.size(), static_cast<std::size_t>(stretches * (1 + 2 + 3)) * segment_record_size);
+        std::size_t record = 0;
+        for (std::size_t n = 0; n < 3u * stretches; ++n) {
+            int round = static_cast<int>(n) / stretches;
+            WorkElement element = element_at(elements, n);
+            EXPECT_EQ(element.segment_offset, static_cast<int32_t>(record * segment_record_size));
+            EXPECT_EQ(element.start, (Point{pen * 1000 + round * 10, 0}));
+            EXPECT_EQ(end_of_record(segments, record + round), (Point{pen * 1000 + round * 10 + round + 1, 0}));
+            record += static_cast<std::size_t>(round) + 1;
+        }
+    }
 }
 
 TEST_F(WorkFilesPendingSegments, AnElementBegunWhileRecordsWaitStartsAfterThem) {

@@ -74,8 +74,7 @@ protected:
         reset_emission_for_run();
     }
     void TearDown() override {
-        close_file(element_stream);
-        close_file(segment_stream);
+        close_pen_files();
     }
     void move_to(int32_t x, int32_t y) { emission.current_point = Point{x, y}; }
     void pen_down_at(int32_t x, int32_t y) {
@@ -95,9 +94,7 @@ protected:
         ASSERT_EQ(end_element(), 1);
     }
     static std::string file(const char* name) {
-        close_file(element_stream);
-        close_file(segment_stream);
-        emission.pen_files_open = false;
+        close_pen_files();
         return read_file(name);
     }
     static WorkElement element_at(const std::string& bytes, std::size_t index) {

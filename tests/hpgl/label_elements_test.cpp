@@ -37,8 +37,7 @@ protected:
     }
     void TearDown() override {
         close_input();
-        close_file(element_stream);
-        close_file(segment_stream);
+        close_pen_files();
     }
 
     // Runs LB on the text (which must end with the terminator) at the current point.
@@ -54,8 +53,7 @@ protected:
     }
 
     std::vector<WorkElement> elements() {
-        close_file(element_stream);
-        close_file(segment_stream);
+        close_pen_files();
         std::string bytes = file_bytes("TR1.$WF");
         std::vector<WorkElement> list;
         for (std::size_t at = 0; at + element_record_size <= bytes.size(); at += element_record_size)

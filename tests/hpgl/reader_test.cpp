@@ -15,8 +15,7 @@ std::string point_text(const Point& p) { return std::to_string(p.x) + "," + std:
 
 // One line per element, pens in order: "P1 path 0,0>4976,0 L2488,0 L4976,0".
 std::string describe_work_files() {
-    close_file(element_stream);
-    close_file(segment_stream);
+    close_pen_files();
     std::string out;
     for (int pen = 0; pen <= 24; ++pen) {
         if (emission.pen_element_counts[pen] == 0) continue;
