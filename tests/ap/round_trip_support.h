@@ -137,10 +137,25 @@ struct Shape {
     double sweep = 0;
 };
 
+inline Shape polyline_shape(const std::vector<StrokePoint>& points) {
+    Shape shape;
+    shape.points = points;
+    return shape;
+}
+
+inline Shape arc_shape(const StrokePoint& start, const StrokePoint& centre, double sweep) {
+    Shape shape;
+    shape.points = {start};
+    shape.arc = true;
+    shape.centre = centre;
+    shape.sweep = sweep;
+    return shape;
+}
+
 // Strokes as polylines, to compare one leg of a trip with the next.
 inline std::vector<Shape> as_shapes(const std::vector<Stroke>& strokes) {
     std::vector<Shape> shapes;
-    for (const Stroke& stroke : strokes) shapes.push_back(Shape{stroke});
+    for (const Stroke& stroke : strokes) shapes.push_back(polyline_shape(stroke));
     return shapes;
 }
 
@@ -212,10 +227,10 @@ inline const char* round_trip_hpgl() {
 
 inline std::vector<Shape> round_trip_shapes() {
     auto p = [](double x, double y) { return StrokePoint{x * hp_unit, y * hp_unit}; };
-    Shape triangle{{p(1000, 1000), p(3000, 1000), p(3000, 2000), p(1000, 1000)}};
-    Shape circle{{p(4400, 4000)}, true, p(4000, 4000), -360};  // a circle turns clockwise
-    Shape quarter{{p(2000, 3000)}, true, p(2000, 2500), 90};
-    Shape line{{p(5000, 1000), p(6000, 1500)}};
+    Shape triangle = polyline_shape({p(1000, 1000), p(3000, 1000), p(3000, 2000), p(1000, 1000)});
+    Shape circle = arc_shape(p(4400, 4000), p(4000, 4000), -360);  // a circle turns clockwise
+    Shape quarter = arc_shape(p(2000, 3000), p(2000, 2500), 90);
+    Shape line = polyline_shape({p(5000, 1000), p(6000, 1500)});
     return {triangle, circle, quarter, line};
 }
 
