@@ -23,14 +23,16 @@ struct FormatSetup {
     int input_format;
     int output_format;
     int output_coordinates;  // 0 Absolute, 1 Incremental
-    int output_units;        // 2 HP, 3 full step, 5 0.1 mm
+    int output_units;        // 2 HP, 3 full step, 4 half step, 5 0.1 mm
+    int output_separate = 1;  // 0 one file per pen, 1 one file for all pens
 };
 
-// Disk output, one file for all pens, no optimization (strokes keep their order), text
-// vectorizing, A3 metric, English.
+// Disk output, no optimization (strokes keep their order), text vectorizing, A3 metric,
+// English.
 inline std::string configuration_text(const FormatSetup& s) {
-    return "DXCFG_V1 0 0 1 " + std::to_string(s.input_format) + " " + std::to_string(s.output_format) + " 1 " +
-           std::to_string(s.output_coordinates) + " " + std::to_string(s.output_units) +
+    return "DXCFG_V1 0 0 1 " + std::to_string(s.input_format) + " " + std::to_string(s.output_format) + " " +
+           std::to_string(s.output_separate) + " " + std::to_string(s.output_coordinates) + " " +
+           std::to_string(s.output_units) +
            " 0 1 0 80 1 2 3 0 1 1 1 0 1 0\r\n"
            "SCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
 }
@@ -171,6 +173,14 @@ inline void expect_strokes_match(const std::vector<Stroke>& strokes, const std::
         const Shape& shape = shapes[s];
         Stroke stroke = strokes[s];
         for (StrokePoint& p : stroke) p = {p.x + offset.x, p.y + offset.y};
+        if (!shape.arc && shape.points.size() == 1) {
+            // A point: a dot, or a dab that goes a device step away and comes back.
+            EXPECT_LE(distance(stroke.front(), shape.points[0]), tolerance) << "point " << s;
+            EXPECT_LE(distance(stroke.back(), shape.points[0]), tolerance) << "point " << s;
+            for (std::size_t i = 0; i < stroke.size(); ++i)
+                EXPECT_LE(distance(stroke[i], shape.points[0]), 2 * tolerance) << "point " << s << " vertex " << i;
+            continue;
+        }
         if (!shape.arc) {
             ASSERT_EQ(stroke.size(), shape.points.size()) << "stroke " << s << " " << describe_stroke(stroke);
             for (std::size_t i = 0; i < stroke.size(); ++i)
