@@ -12,11 +12,10 @@
 #include "drawing/placement.h"
 #include "hpgl/writer.h"
 #include "hpgl_test_support.h"
+#include "support/expected_files.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-const std::string expected_directory = std::string(DRAVINOX_SOURCE_DIR) + "/tests/hpgl/expected/";
 
 // 1 plotter unit = 24.88 um: these points are whole plotter units.
 Point units(int32_t x, int32_t y) { return Point{truncate_to_long(x * 24.88), truncate_to_long(y * 24.88)}; }
@@ -51,9 +50,7 @@ protected:
     }
 
     void expect_matches_file(const std::string& name, const std::string& output) {
-        std::string path = expected_directory + name;
-        if (std::getenv("DRAVINOX_UPDATE_EXPECTED") != nullptr) write_file(path, output);
-        EXPECT_EQ(output, read_file(path)) << name;
+        expect_matches_expected_file("hpgl", name, output);
     }
 
     // A straight segment in the current line type, so that no LT is written.
