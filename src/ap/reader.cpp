@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ap/writer.h"
+#include "drawing/arithmetic.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "hpgl/lexer.h"
@@ -30,10 +31,6 @@ int next_input_byte() {
 int32_t displacement(uint16_t word) {
     if (word & 0x4000) return static_cast<int16_t>(word);
     return word & 0x7FFF;
-}
-
-int32_t wrapping_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 void update_current_point() {

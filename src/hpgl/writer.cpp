@@ -1,3 +1,4 @@
+#include "drawing/arithmetic.h"
 #include "hpgl/writer.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
-#include "files/file_services.h"
+#include "files/output_sink.h"
 #include "hpgl/lexer.h"
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
@@ -30,7 +31,7 @@ int write_text(const char* text, std::size_t length) {
     HpglWriterState& writer = hpgl_writer;
     if (writer.pending_length + length > sizeof writer.pending) {
         if (!flush_hpgl_output()) return 0;
-        if (length > sizeof writer.pending) return write_block(text, 1, length, output_stream);
+        if (length > sizeof writer.pending) return write_output(text, length);
     }
     std::memcpy(writer.pending + writer.pending_length, text, length);
     writer.pending_length += length;
@@ -82,10 +83,6 @@ inline int32_t to_plotter_units(int32_t micrometres) {
     int32_t twice = 2 * rest * sign;
     if (twice == 622) return divided_by_output_unit(micrometres);
     return whole + sign * static_cast<int32_t>(twice > 622);
-}
-
-inline int32_t subtract_wrapped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 // Characters of "%li" for a 32-bit value. (Counting in a loop costs less here than any
@@ -176,8 +173,8 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
     int length;
     if (live_configuration.output_coordinates == coordinates_incremental) {
         length = std::snprintf(command, sizeof command, "AR%li,%li,",
-                               static_cast<long>(subtract_wrapped(centre.x, plotter_position.x)),
-                               static_cast<long>(subtract_wrapped(centre.y, plotter_position.y)));
+                               static_cast<long>(wrapping_subtract(centre.x, plotter_position.x)),
+                               static_cast<long>(wrapping_subtract(centre.y, plotter_position.y)));
     } else {
         length = std::snprintf(command, sizeof command, "AA%li,%li,", static_cast<long>(centre.x),
                                static_cast<long>(centre.y));
@@ -242,7 +239,7 @@ char* command_space(std::size_t length) {
 int write_command(const char* text, std::size_t length) {
     // A command longer than the pending output goes straight to the stream after the rest.
     if (length > sizeof hpgl_writer.pending)
-        return start_command(length) && flush_hpgl_output() && write_block(text, 1, length, output_stream);
+        return start_command(length) && flush_hpgl_output() && write_output(text, length);
     char* space = command_space(length);
     if (!space) return 0;
     std::memcpy(space, text, length);
@@ -258,8 +255,8 @@ int write_hpgl_move(const Point& point) {
     int32_t x = to_plotter_units(point.x);
     int32_t y = to_plotter_units(point.y);
     bool incremental = live_configuration.output_coordinates == coordinates_incremental;
-    int32_t first = incremental ? subtract_wrapped(x, plotter_position.x) : x;
-    int32_t second = incremental ? subtract_wrapped(y, plotter_position.y) : y;
+    int32_t first = incremental ? wrapping_subtract(x, plotter_position.x) : x;
+    int32_t second = incremental ? wrapping_subtract(y, plotter_position.y) : y;
     plotter_position = Point{x, y};
     // Formatted straight into the pending output: "PA" or "PR", the pair, ";".
     std::size_t first_length = decimal_length(first);
@@ -281,7 +278,7 @@ int flush_hpgl_output() {
     HpglWriterState& writer = hpgl_writer;
     std::size_t length = writer.pending_length;
     writer.pending_length = 0;
-    return length == 0 || write_block(writer.pending, 1, length, output_stream);
+    return length == 0 || write_output(writer.pending, length);
 }
 
 double hpgl_output_unit() { return hpgl_writer.output_unit; }

@@ -7,6 +7,7 @@
 #include "config/configuration.h"
 #include "config/file_names.h"
 #include "config/pen_table.h"
+#include "drawing/arithmetic.h"
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
@@ -32,14 +33,6 @@ namespace {
 constexpr int format_name_messages[plot_format_count] = {175, 151, 152, 153, 154, 155, 156};
 
 constexpr int key_escape = 27;
-
-// Extents sit near the 32-bit limits only for absurd inputs; wrap there instead of overflowing.
-int32_t wrapping_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t wrapping_subtract(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 // An input that ends with the pen down leaves its last element open: end it as a final pen-up
 // would (a pen-down without movement becomes a point), so that its strokes reach the output

@@ -18,7 +18,7 @@
 namespace {
 
 // 1 plotter unit = 24.88 um: these points are whole plotter units.
-Point units(int32_t x, int32_t y) { return Point{truncate_to_long(x * 24.88), truncate_to_long(y * 24.88)}; }
+Point units(int32_t x, int32_t y) { return Point{truncate_to_int32(x * 24.88), truncate_to_int32(y * 24.88)}; }
 
 class HpglWriter : public ::testing::Test {
 protected:
