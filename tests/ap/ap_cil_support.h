@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the AP and CIL tests: a reading or writing run's state at its start, the work
-// elements a reader left for a pen, the writers driven as the output pass drives them, and
-// the AP stream taken apart into commands and moves.
+// Shared by the AP and CIL tests: the work elements a reader left for a pen as text, the
+// writers driven as the output pass drives them, and the AP stream taken apart into commands
+// and moves.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,63 +15,15 @@
 #include "cil/writer.h"
 #include "drawing/vectorizers.h"
 #include "drawing/drawing_support.h"
-#include "hpgl/hpgl_test_support.h"
+#include "support/memory_input.h"
+#include "support/pen_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace ap_cil_test {
 
-using drawing_test::arc_to;
-using drawing_test::line_to;
-using drawing_test::LineAnswers;
-using drawing_test::point_text;
-
-// A run from the given input format to the given output format, one file for all pens,
-// pens mapped to themselves, line mode, nothing read or written yet.
-inline void reset_run_state(int16_t input_format, int16_t output_format) {
-    drawing_test::reset_drawing_state();
-    reset_hpgl_run_state();
-    live_configuration.input_format = input_format;
-    live_configuration.output_format = output_format;
-    run_formats = RunFormats{input_format, output_format, false, false};
-    ap_reader = ApReaderState{};
-    ap_writer = ApWriterState{};
-    cil_reader = CilReaderState{};
-    cil_writer = CilWriterState{};
-    pattern_state = PatternState{};
-}
-
-struct ReadElement {
-    WorkElement element;
-    std::vector<SegmentRecord> segments;
-};
-
-// The work elements of a pen as the reader wrote them, with their segment records.
-inline std::vector<ReadElement> pen_elements(int16_t pen) {
-    close_file(element_stream);
-    close_file(segment_stream);
-    emission.pen_files_open = false;
-    char name[16];
-    std::snprintf(name, sizeof name, "TR%i.$WF", pen);
-    std::string elements = read_file(name);
-    std::snprintf(name, sizeof name, "SG%i.$WF", pen);
-    std::string segments = read_file(name);
-    std::vector<ReadElement> result;
-    for (std::size_t at = 0; at + element_record_size <= elements.size(); at += element_record_size) {
-        ReadElement read;
-        read.element = decode_element(reinterpret_cast<const uint8_t*>(elements.data() + at));
-        for (int i = 0; i < read.element.segment_count && read.element.kind != element_point; ++i) {
-            std::size_t offset = static_cast<std::size_t>(read.element.segment_offset) + i * segment_record_size;
-            if (offset + segment_record_size > segments.size()) break;
-            read.segments.push_back(decode_segment(reinterpret_cast<const uint8_t*>(segments.data() + offset)));
-        }
-        result.push_back(read);
-    }
-    return result;
-}
-
 // An element as text: "path 10000,20000 > 30000,20000 > 30000,15000" or "point 0,0".
 inline std::string element_text(const ReadElement& read) {
-    using drawing_test::point_text;
     if (read.element.kind == element_point) return "point " + point_text(read.element.start);
     std::string text = "path " + point_text(read.element.start);
     for (const SegmentRecord& segment : read.segments) text += " > " + point_text(segment.end);

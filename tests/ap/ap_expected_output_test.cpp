@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ap/ap_cil_support.h"
-#include "ap/round_trip_support.h"
+#include "support/round_trip.h"
 #include "support/expected_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ap/round_trip_support.h"
+#include "support/round_trip.h"
 #include "config/configuration.h"
 #include "support/expected_files.h"
 

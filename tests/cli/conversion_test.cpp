@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/cli_files.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ap/ap_cil_support.h"
-#include "ap/round_trip_support.h"
 #include "run/driver_table.h"
+#include "support/line_answers.h"
+#include "support/memory_input.h"
+#include "support/pen_files.h"
+#include "support/round_trip.h"
+#include "support/run_globals.h"
 
 namespace {
 
@@ -108,16 +111,16 @@ StrokePoint stroke_point(const Point& p) { return {static_cast<double>(p.x), sta
 PenStrokes read_back(int16_t format, const std::string& bytes) {
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().extension() == ".$WF") std::filesystem::remove(entry.path());
-    ap_cil_test::reset_run_state(format, format_hp75xx);
+    reset_run_state(format, format_hp75xx);
     PenStrokes strokes;
     {
-        ap_cil_test::LineAnswers lines;
+        LineAnswers lines;
         MemoryInput input(bytes);
         EXPECT_EQ(format_drivers[format].read_input(), 1) << lines.output();
     }
     for (int16_t pen = 1; pen <= 24; ++pen) {
         if (emission.pen_element_counts[pen] == 0) continue;
-        for (const ap_cil_test::ReadElement& read : ap_cil_test::pen_elements(pen)) {
+        for (const ReadElement& read : pen_elements(pen)) {
             EXPECT_NE(read.element.kind, element_label) << "pen " << pen;
             Stroke stroke{stroke_point(read.element.start)};
             Point at = read.element.start;

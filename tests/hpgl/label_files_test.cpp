@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
+#include "support/plot_files.h"
 #include "config/configuration.h"
 #include "hpgl/reader.h"
 #include "hpgl/stroke_font.h"
-#include "hpgl/stroke_set.h"
+#include "support/stroke_set.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

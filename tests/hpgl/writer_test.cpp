@@ -11,7 +11,7 @@
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
 #include "hpgl/writer.h"
-#include "hpgl_test_support.h"
+#include "support/run_globals.h"
 #include "support/expected_files.h"
 #include "support/temp_dir.h"
 

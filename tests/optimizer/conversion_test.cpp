@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/cli_files.h"
-#include "hpgl/stroke_set.h"
+#include "support/plot_files.h"
+#include "support/stroke_set.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_files.h"
+#include "support/plot_files.h"
 #include "support/temp_dir.h"
 
 extern char** environ;

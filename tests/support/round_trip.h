@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "hpgl/stroke_set.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace round_trip {
@@ -22,33 +23,26 @@ constexpr double hp_unit = 24.88;
 struct FormatSetup {
     int input_format;
     int output_format;
-    int output_coordinates;  // 0 Absolute, 1 Incremental
-    int output_units;        // 2 HP, 3 full step, 4 half step, 5 0.1 mm
+    int output_coordinates;   // 0 Absolute, 1 Incremental
+    int output_units;         // 2 HP, 3 full step, 4 half step, 5 0.1 mm
     int output_separate = 1;  // 0 one file per pen, 1 one file for all pens
 };
 
 // Disk output, no optimization (strokes keep their order), text vectorizing, A3 metric,
 // English.
 inline std::string configuration_text(const FormatSetup& s) {
-    return "DXCFG_V1 0 0 1 " + std::to_string(s.input_format) + " " + std::to_string(s.output_format) + " " +
-           std::to_string(s.output_separate) + " " + std::to_string(s.output_coordinates) + " " +
-           std::to_string(s.output_units) +
-           " 0 1 0 80 1 2 3 0 1 1 1 0 1 0\r\n"
-           "SCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
+    ConfigurationFile file;
+    file.input_format = s.input_format;
+    file.output_format = s.output_format;
+    file.output_separate = s.output_separate;
+    file.output_coordinates = s.output_coordinates;
+    file.output_units = s.output_units;
+    return file.text();
 }
 
 // Pens 1 to 4 draw as themselves, 0.3 mm wide.
 inline std::string pen_table_bytes(int input_format, int output_format) {
-    std::string bytes = "DRAVINOX_TOL_V1\n";
-    bytes.push_back(static_cast<char>(input_format));
-    bytes.push_back(static_cast<char>(output_format));
-    for (int pen = 0; pen < 25; ++pen) {
-        bool defined = pen >= 1 && pen <= 4;
-        const char record[6] = {static_cast<char>(defined ? pen : -1), static_cast<char>(defined ? 44 : 0),
-                                static_cast<char>(defined ? 1 : 0), 0, 0, 0};
-        bytes.append(record, 6);
-    }
-    return bytes;
+    return identity_pen_table(static_cast<uint8_t>(input_format), static_cast<uint8_t>(output_format), 4);
 }
 
 // Writes NAME.CFG and NAME.PEN and returns the arguments that name them.
