@@ -14,6 +14,7 @@
 #include "platform/line_io.h"
 #include "run/output_files.h"
 #include "run/run_state.h"
+#include "support/line_answers.h"
 #include "support/run_globals.h"
 #include "support/temp_dir.h"
 
@@ -52,23 +53,8 @@ protected:
         reset_run_globals();
         program_state.menu_mode = false;
         program_state.activity = activity_plot_window_dialog;  // errors do not end the program
-        output_files = OutputFilesState{};
-        captured = std::tmpfile();
-        line_streams.output = captured;
     }
-    void TearDown() override {
-        close_file(output_stream);
-        line_streams = LineStreams{};
-        if (captured) std::fclose(captured);
-    }
-    std::string printed() {
-        std::fflush(captured);
-        std::rewind(captured);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(captured)) != EOF) text.push_back(static_cast<char>(c));
-        return text;
-    }
+    void TearDown() override { close_file(output_stream); }
     void use_disk_pen_files(int16_t format, const char* name) {
         live_configuration.output_device = device_disk;
         live_configuration.output_format = format;
@@ -80,7 +66,7 @@ protected:
     }
 
     TempDirectory directory;
-    std::FILE* captured = nullptr;
+    LineAnswers lines;
 };
 
 TEST_F(OutputFiles, NamesFollowDeviceFormatAndPenFiles) {
@@ -115,8 +101,8 @@ TEST_F(OutputFiles, EachPenFileIsCreatedUnderItsNumber) {
     ASSERT_EQ(open_output_for_pen(12), 1);
     EXPECT_TRUE(file_exists("NAME.P12"));
     EXPECT_STREQ(file_names.output_file_name, "NAME.P12");
-    EXPECT_NE(printed().find("Creating NAME.P03...\n"), std::string::npos) << printed();
-    EXPECT_NE(printed().find("Creating NAME.P12...\n"), std::string::npos);
+    EXPECT_NE(lines.output().find("Creating NAME.P03...\n"), std::string::npos) << lines.output();
+    EXPECT_NE(lines.output().find("Creating NAME.P12...\n"), std::string::npos);
 }
 
 TEST_F(OutputFiles, OneOutputFileKeepsItsName) {
@@ -159,7 +145,7 @@ TEST_F(OutputFiles, PlotterPortIsRefused) {
     run_formats.output_format = format_hp75xx;
     name_output_file();
     EXPECT_EQ(open_output_for_pen(1), 0);
-    EXPECT_NE(printed().find("COM2: Port error"), std::string::npos) << printed();
+    EXPECT_NE(lines.output().find("COM2: Port error"), std::string::npos) << lines.output();
     EXPECT_EQ(reporting.error_count, 1);
 }
 
@@ -183,7 +169,7 @@ TEST_F(OutputFiles, ServerOpensTheDeviceOnceForAllPens) {
     close_file(output_stream);
     unsetenv("DRAVINOX_LPT2");
     EXPECT_EQ(read_file("printer"), "first second");
-    EXPECT_EQ(printed().find("Creating"), std::string::npos);
+    EXPECT_EQ(lines.output().find("Creating"), std::string::npos);
 }
 
 TEST_F(OutputFiles, MissingServerDeviceIsReportedNotCreated) {
@@ -196,7 +182,7 @@ TEST_F(OutputFiles, MissingServerDeviceIsReportedNotCreated) {
     EXPECT_EQ(open_output_for_pen(1), 0);
     unsetenv("DRAVINOX_LPT3");
     EXPECT_FALSE(file_exists(device));
-    EXPECT_NE(printed().find("LPT3: "), std::string::npos) << printed();
+    EXPECT_NE(lines.output().find("LPT3: "), std::string::npos) << lines.output();
 }
 
 }  // namespace
