@@ -77,14 +77,15 @@ struct PenFiles {
         elements.push_back(element);
     }
     // A label: its 42 attribute bytes and its characters in the segment file.
-    void add_label(Point start, Point end, const std::string& characters) {
+    void add_label(Point start, Point end, const std::string& characters,
+                   const std::string& attributes = std::string(42, '\x01')) {
         WorkElement element;
         element.segment_offset = static_cast<int32_t>(segment_bytes.size());
         element.start = start;
         element.end = end;
         element.segment_count = static_cast<uint16_t>(characters.size());
         element.kind = element_label;
-        segment_bytes += std::string(42, '\x01') + characters;
+        segment_bytes += attributes + characters;
         elements.push_back(element);
     }
 

@@ -73,7 +73,6 @@ inline void reset_run_globals() {
     hpgl_reader = HpglReaderState{};
     hpgl_lexer = HpglLexerState{};
     hpgl_coordinates = HpglCoordinateState{};
-    hpgl_input_window = HpglInputWindow{};
     label_state = LabelState{};
     hpgl_writer = HpglWriterState{};
     ap_reader = ApReaderState{};
