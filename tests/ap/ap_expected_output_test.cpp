@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "ap/ap_cil_support.h"
-#include "support/round_trip.h"
+#include "config/configuration.h"
+#include "support/ap_stream.h"
 #include "support/expected_files.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(ApExpectedOutput, StreamsAsTheyAreWritten) {
         std::string stream = read_file("OUT.P00");
         // The items first, readable in a failure; then every byte.
         if (!updating_expected_files()) {
-            EXPECT_EQ(ap_cil_test::ap_text(stream), ap_cil_test::ap_text(read_file(expected_file_path("ap", c.file))));
+            EXPECT_EQ(ap_text(stream), ap_text(read_file(expected_file_path("ap", c.file))));
         }
         expect_matches_expected_file("ap", c.file, stream);
     }

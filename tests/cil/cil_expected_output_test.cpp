@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "support/round_trip.h"
 #include "config/configuration.h"
 #include "support/expected_files.h"
+#include "support/round_trip.h"
 
 namespace {
 

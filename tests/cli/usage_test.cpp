@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "messages/message_table.h"
-#include "platform/codepage866.h"
 #include "platform/dos_files.h"
+#include "support/printed_texts.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string russian(int message) {
-    return cp866_to_utf8(message_text_in(message, language_russian));
-}
 
 std::string usage_text() { return russian(14) + "\n" + russian(15) + "\n" + russian(16) + "\n"; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ap_stream.h"
 #include "support/plot_files.h"
 #include "support/run_binary.h"
 #include "support/stroke_set.h"
@@ -59,32 +60,24 @@ inline std::vector<Stroke> ap_strokes(const std::string& bytes) {
     bool down = false;
     double unit = 50;
     int64_t x = 0, y = 0;
-    auto word_at = [&](std::size_t i) {
-        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) << 8 | static_cast<uint8_t>(bytes[i + 1]));
-    };
-    auto field = [](uint16_t w) { return (w & 0x4000) ? static_cast<int16_t>(w) : (w & 0x7FFF); };
-    for (std::size_t i = 0; i + 1 < bytes.size();) {
-        uint16_t word = word_at(i);
-        if ((word & 0x8000) && i + 3 < bytes.size()) {
-            x += field(word);
-            y += field(word_at(i + 2));
-            i += 4;
+    for (const ApItem& item : ap_items(bytes)) {
+        if (item.is_move) {
+            x += item.dx;
+            y += item.dy;
             if (down) stroke.push_back({x * unit, y * unit});
             continue;
         }
-        i += 2;
-        uint8_t code = word & 0xFF;
-        if (code == 0x15) unit = 50;
-        if (code == 0x16) unit = 25;
-        if (code == 0x06 && !down) {
+        if (item.code == 0x15) unit = 50;
+        if (item.code == 0x16) unit = 25;
+        if (item.code == 0x06 && !down) {
             down = true;
             stroke = {{x * unit, y * unit}};
         }
-        if (code == 0x07 && down) {
+        if (item.code == 0x07 && down) {
             down = false;
             strokes.push_back(stroke);
         }
-        if (code == 0x82) break;
+        if (item.code == 0x82) break;
     }
     return strokes;
 }
