@@ -90,10 +90,6 @@ void write_setup(const Settings& s) {
 }
 
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // The line of the text that holds part, without its line end; empty when there is none.
 std::string line_with(const std::string& text, const std::string& part) {
     std::size_t at = text.find(part);

@@ -15,10 +15,6 @@ namespace {
 
 std::string usage_text() { return russian(14) + "\n" + russian(15) + "\n" + russian(16) + "\n"; }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // A pen table file with its header only: every pair of formats gets a new, empty table.
 void write_empty_pen_table() { write_file("DRAVINOX.PEN", "DRAVINOX_TOL_V1\n"); }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/stroke_set.h"
 #include "support/plot_files.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/stroke_set.h"
 #include "support/label_runs.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "config/configuration.h"
 #include "drawing/stroke_font.h"
 #include "hpgl/reader.h"
-#include "support/stroke_set.h"
 #include "support/label_runs.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace {

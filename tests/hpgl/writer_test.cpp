@@ -11,8 +11,8 @@
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
 #include "hpgl/writer.h"
-#include "support/run_globals.h"
 #include "support/expected_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "support/plot_files.h"
-#include "support/stroke_set.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace {
