@@ -34,8 +34,8 @@ TEST(ApExpectedOutput, StreamsAsTheyAreWritten) {
         TempDirectory directory;
         write_file("DRAW.HP", c.hpgl);
         std::vector<std::string> arguments = {"DRAW.HP", "OUT", "-W", "A", "30", "30", "400", "280", "-O", "N"};
-        for (const std::string& a : round_trip::setup_files("H2A", {format_hp75xx, c.output_format, 1, c.output_units}))
-            arguments.push_back(a);
+        round_trip::FormatSetup setup{format_hp75xx, c.output_format, 1, c.output_units};
+        for (const std::string& a : round_trip::setup_files("H2A", setup)) arguments.push_back(a);
         RunResult run = run_dravinox(arguments);
         ASSERT_EQ(run.status, 0) << run.out;
         std::string stream = read_file("OUT.P00");

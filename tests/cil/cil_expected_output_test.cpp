@@ -33,9 +33,8 @@ TEST(CilExpectedOutput, FilesAsTheyAreWritten) {
         TempDirectory directory;
         write_file("DRAW.HP", c.hpgl);
         std::vector<std::string> arguments = {"DRAW.HP", "OUT", "-W", "A", "30", "30", "400", "280", "-O", "N"};
-        for (const std::string& a :
-             round_trip::setup_files("H2C", {format_hp75xx, format_cil5000, c.output_coordinates, 5}))
-            arguments.push_back(a);
+        round_trip::FormatSetup setup{format_hp75xx, format_cil5000, c.output_coordinates, 5};
+        for (const std::string& a : round_trip::setup_files("H2C", setup)) arguments.push_back(a);
         RunResult run = run_dravinox(arguments);
         ASSERT_EQ(run.status, 0) << run.out;
         expect_matches_expected_file("cil", c.file, read_file("OUT.P00"));

@@ -4,6 +4,7 @@
 // reader and must draw the drawing's strokes, pen by pen, to within a device unit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -41,6 +42,7 @@ const Row rows[] = {
     {"CIL-5000 absolute", format_cil5000, 0, 5, 100, "OUT.P00"},
     {"CIL-5000 incremental", format_cil5000, 1, 5, 100, "OUT.P00"},
 };
+const Row& hp75xx_absolute = rows[2];
 
 using PenStrokes = std::map<int, std::vector<Stroke>>;
 using PenShapes = std::map<int, std::vector<Shape>>;
@@ -76,7 +78,8 @@ const Drawing drawings[] = {
 };
 
 std::vector<std::string> conversion_arguments(const Row& row, bool pen_files) {
-    write_file("RUN.CFG", configuration_text({format_hp75xx, row.format, row.coordinates, row.units, pen_files ? 0 : 1}));
+    FormatSetup setup{format_hp75xx, row.format, row.coordinates, row.units, pen_files ? 0 : 1};
+    write_file("RUN.CFG", configuration_text(setup));
     write_file("RUN.PEN", round_trip::pen_table_bytes(format_hp75xx, row.format));
     return {"DRAW.HP", "OUT", "-W", "A", "30", "30", "400", "280", "-O", "N", "-C", "RUN.CFG", "-P", "RUN.PEN"};
 }
@@ -180,7 +183,7 @@ TEST_P(WriterTable, EveryRowDrawsTheDrawing) {
         // The label's strokes as HP 75xx draws them in absolute coordinates.
         TempDirectory directory;
         write_file("DRAW.HP", drawing.hpgl);
-        for (const auto& [pen, strokes] : converted(rows[2], false, {1})) shapes[pen] = as_shapes(strokes);
+        for (const auto& [pen, strokes] : converted(hp75xx_absolute, false, {1})) shapes[pen] = as_shapes(strokes);
         ASSERT_EQ(shapes.size(), 1u);
         ASSERT_GE(shapes[1].size(), 3u);  // H and I
     }
