@@ -17,6 +17,7 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "optimizer/optimizer.h"
+#include "pcad/pdif_writer.h"
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
@@ -123,6 +124,7 @@ void close_run_streams() {
     close_file(element_stream);
     close_file(segment_stream);
     close_file(reorder_stream);
+    close_schematic_streams();
 }
 
 int check_progress() {
@@ -248,8 +250,8 @@ int run_conversion() {
 
     if (write_report_header() == 0) return 1;
     program_state.activity = activity_conversion_run;
-    // The main menu's "View Report File" and "View DRAVINOX.ERR" offers belong to the menu
-    // screens, which this build does not have.
+    program_state.report_file_offered = true;
+    program_state.error_file_offered = false;
     show_key_help(run_key_help);
     if (prepare_run_formats() == 0) return 1;
     close_run_streams();

@@ -1,0 +1,36 @@
+// Build step: appends the PDIF template block behind the program image of the executable
+// named on the command line (ELF readers ignore what follows the image). An executable that
+// already ends with the block is left as it is, so running the step twice appends once.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pcad/pdif_template.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: append_pdif_template EXECUTABLE\n");
+        return 2;
+    }
+    std::string block = pdif_template_block();
+    std::string image;
+    {
+        std::ifstream in(argv[1], std::ios::binary);
+        if (!in) {
+            std::perror(argv[1]);
+            return 1;
+        }
+        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (image.size() >= block.size() && image.compare(image.size() - block.size(), block.size(), block) == 0)
+        return 0;
+    std::ofstream out(argv[1], std::ios::binary | std::ios::app);
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    out.close();
+    if (!out) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}
