@@ -13,6 +13,8 @@
 #include "drawing/hard_clip.h"
 #include "drawing/output_pass.h"
 #include "drawing/placement.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
@@ -25,7 +27,6 @@
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/processes.h"
-#include "run/run_state.h"
 
 GraphicsViewState graphics_view;
 
@@ -49,7 +50,7 @@ int run_step(int (*step)()) { return step != nullptr && step() != 0; }
 // Reading, placement and the output pass, which makes "$VIEW.SCH" through the SCH format.
 int make_schematic() {
     const ViewRunSteps& steps = graphics_view.steps;
-    if (!run_step(steps.prepare_run_formats)) return 0;
+    if (!prepare_run_formats()) return 0;
     set_name(file_names.output_file_name, schematic_file);
     if (!run_step(steps.write_report_header)) return 0;
     file_names.output_file_name[0] = '\0';

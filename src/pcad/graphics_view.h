@@ -6,7 +6,6 @@
 
 // The run's steps the view takes, installed by the run control.
 struct ViewRunSteps {
-    int (*prepare_run_formats)() = nullptr;
     int (*write_report_header)() = nullptr;
     int (*read_drawing)() = nullptr;
 };

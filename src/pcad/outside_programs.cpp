@@ -7,15 +7,15 @@
 #include <string>
 
 #include "config/file_names.h"
+#include "drawing/run_hooks.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "pcad/pdif_writer.h"
+#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
-#include "platform/console.h"
 #include "platform/processes.h"
-#include "run/run_state.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include "config/configuration.h"
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "pcad/outside_programs.h"
 #include "pcad/pdif_template.h"
 #include "platform/dos_files.h"
-#include "run/run_state.h"
 
 PdifWriterState pdif_writer;
 StreamSlot template_stream;

@@ -266,7 +266,7 @@ void prepare_command_line_input(int16_t dialog_activity) {
 // The run's steps that the graphics view takes, and the program the viewer starts again: the
 // running program's own file, as the batch file names it.
 void install_graphics_view(const char* argument_zero) {
-    graphics_view.steps = ViewRunSteps{prepare_run_formats, write_report_header, read_drawing};
+    graphics_view.steps = ViewRunSteps{write_report_header, read_drawing};
     std::string own = own_program_path();
     graphics_view.program_path = !own.empty() ? own : argument_zero;
 }
