@@ -138,14 +138,18 @@ int extract_template(const char* program_file, const char* target) {
         return cannot_extract(program, block, target);
     std::size_t length = 0;
     for (;;) {
-        if (find_marker(program, pdif_block_marker) < 0) return cannot_extract(program, block, target);
+        long after_marker = find_marker(program, pdif_block_marker);
+        if (after_marker < 0) return cannot_extract(program, block, target);
         // The program's own copy of the marker is followed by other bytes than a name line.
+        // The search goes on right after a marker passed over, so that what was read behind
+        // it cannot hide the block itself.
         std::string line = rest_of_line(program);
         std::size_t end = line.find('\r');
-        if (end == std::string::npos || line.compare(0, end, target) != 0 || end != std::strlen(target))
-            continue;
-        length = block_length(program);
-        if (length == pdif_template_length) break;
+        if (end == std::strlen(target) && line.compare(0, end, target) == 0) {
+            length = block_length(program);
+            if (length == pdif_template_length) break;
+        }
+        if (std::fseek(program.stream, after_marker, SEEK_SET) != 0) return cannot_extract(program, block, target);
     }
     if (!alloc_block(block, length) || !read_block(block.block, 1, length, program)) {
         close_file(program);
