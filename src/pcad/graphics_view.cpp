@@ -29,6 +29,7 @@
 #include "platform/processes.h"
 
 GraphicsViewState graphics_view;
+constinit ViewRunSteps view_run_steps;
 
 namespace {
 
@@ -49,7 +50,7 @@ int run_step(int (*step)()) { return step != nullptr && step() != 0; }
 
 // Reading, placement and the output pass, which makes "$VIEW.SCH" through the SCH format.
 int make_schematic() {
-    const ViewRunSteps& steps = graphics_view.steps;
+    const ViewRunSteps& steps = view_run_steps;
     if (!prepare_run_formats()) return 0;
     set_name(file_names.output_file_name, schematic_file);
     if (!run_step(steps.write_report_header)) return 0;

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-// The run's steps the view takes, installed by the run control.
+// The run's steps the view takes, installed by the run control before main (constant
+// initialized, so that nothing undoes the installation).
 struct ViewRunSteps {
     int (*write_report_header)() = nullptr;
     int (*read_drawing)() = nullptr;
 };
+extern ViewRunSteps view_run_steps;
 
 struct GraphicsViewState {
-    ViewRunSteps steps;
     // The program that the viewer's batch file starts again (the running program's own file).
     std::string program_path;
 };

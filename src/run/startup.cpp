@@ -21,7 +21,6 @@
 #include "platform/codepage866.h"
 #include "platform/line_io.h"
 #include "platform/processes.h"
-#include "run/report.h"
 #include "run/run_state.h"
 
 StartupState startup;
@@ -263,10 +262,9 @@ void prepare_command_line_input(int16_t dialog_activity) {
     exit_program(view_as_schematic());
 }
 
-// The run's steps that the graphics view takes, and the program the viewer starts again: the
-// running program's own file, as the batch file names it.
-void install_graphics_view(const char* argument_zero) {
-    graphics_view.steps = ViewRunSteps{write_report_header, read_drawing};
+// The program the viewer starts again: the running program's own file, as the batch file
+// names it.
+void set_view_program_path(const char* argument_zero) {
     std::string own = own_program_path();
     graphics_view.program_path = !own.empty() ? own : argument_zero;
 }
@@ -280,7 +278,7 @@ int dravinox_main(int argc, char** argv) {
     program_state.activity = activity_start_up;
     startup.program_path = argc > 0 && argv[0] ? argv[0] : "DRAVINOX";
     install_break_handler();
-    install_graphics_view(startup.program_path.c_str());
+    set_view_program_path(startup.program_path.c_str());
 
     parse_command_line(argc, argv);
 
