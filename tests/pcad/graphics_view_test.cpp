@@ -17,6 +17,7 @@
 #include "config/file_names.h"
 #include "config/pen_table.h"
 #include "drawing/run_data.h"
+#include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
@@ -94,6 +95,12 @@ protected:
         graphics_view.program_path = program.string();
         ASSERT_EQ(prepare_run_formats(), 1);
         ASSERT_EQ(check_input_file("SQUARE.HPN"), 1);
+    }
+    // A view that returned leaves the run report open, as the program keeps it between runs.
+    void TearDown() override {
+        close_file(report_stream);
+        close_file(input_stream);
+        close_schematic_streams();
     }
     // The view in a child process: its exit status (the restarted stand-in's, 0), or 100 and
     // the view's result when the view returned.
