@@ -11,7 +11,7 @@
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/vectorizers.h"
-#include "files/file_services.h"
+#include "files/output_sink.h"
 #include "hpgl/labels.h"
 #include "drawing/run_data.h"
 #include "drawing/run_hooks.h"
@@ -22,7 +22,7 @@ namespace {
 
 bool incremental() { return live_configuration.output_coordinates == coordinates_incremental; }
 
-int write_text(const char* text) { return write_block(text, 1, std::strlen(text), output_stream); }
+int write_text(const char* text) { return write_output(text, std::strlen(text)); }
 
 // A stroke of one unit to the right and back: how a point is marked.
 int dab(const Point& p) {

@@ -10,7 +10,7 @@
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
-#include "files/file_services.h"
+#include "files/output_sink.h"
 #include "hpgl/lexer.h"
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
@@ -31,7 +31,7 @@ int write_text(const char* text, std::size_t length) {
     HpglWriterState& writer = hpgl_writer;
     if (writer.pending_length + length > sizeof writer.pending) {
         if (!flush_hpgl_output()) return 0;
-        if (length > sizeof writer.pending) return write_block(text, 1, length, output_stream);
+        if (length > sizeof writer.pending) return write_output(text, length);
     }
     std::memcpy(writer.pending + writer.pending_length, text, length);
     writer.pending_length += length;
@@ -239,7 +239,7 @@ char* command_space(std::size_t length) {
 int write_command(const char* text, std::size_t length) {
     // A command longer than the pending output goes straight to the stream after the rest.
     if (length > sizeof hpgl_writer.pending)
-        return start_command(length) && flush_hpgl_output() && write_block(text, 1, length, output_stream);
+        return start_command(length) && flush_hpgl_output() && write_output(text, length);
     char* space = command_space(length);
     if (!space) return 0;
     std::memcpy(space, text, length);
@@ -278,7 +278,7 @@ int flush_hpgl_output() {
     HpglWriterState& writer = hpgl_writer;
     std::size_t length = writer.pending_length;
     writer.pending_length = 0;
-    return length == 0 || write_block(writer.pending, 1, length, output_stream);
+    return length == 0 || write_output(writer.pending, length);
 }
 
 double hpgl_output_unit() { return hpgl_writer.output_unit; }
