@@ -12,6 +12,7 @@
 #include "drawing/pen_mapping.h"
 #include "drawing/run_data.h"
 #include "drawing/run_hooks.h"
+#include "files/output_sink.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "pcad/outside_programs.h"
@@ -28,9 +29,11 @@ namespace {
 constexpr long template_search_start = 120000;
 constexpr std::size_t name_line_limit = 79;
 
-int write_text(const char* text) { return write_block(text, 1, std::strlen(text), pdif_stream); }
+// The PDIF file takes the writers' way out, the output sink, pointed at it while the
+// schematic is written.
+int write_text(const char* text) { return write_output(text, std::strlen(text)); }
 
-int write_formatted(const std::string& text) { return write_block(text.data(), 1, text.size(), pdif_stream); }
+int write_formatted(const std::string& text) { return write_output(text.data(), text.size()); }
 
 const char* style_record(int16_t line_type) {
     int magnitude = line_type < 0 ? -line_type : line_type;
@@ -180,12 +183,13 @@ int copy_template_section(int n) {
     std::size_t size = pdif_section_lengths[n - 1];
     BlockSlot block;
     int result = alloc_block(block, size) && read_block(block.block, 1, size, template_stream) &&
-                 write_block(block.block, 1, size, pdif_stream);
+                 write_output(block.block, size);
     free_block(block);
     return result;
 }
 
 void close_schematic_streams() {
+    if (output_sink.stream == &pdif_stream) sink_to_stream(output_stream);
     close_file(pdif_stream);
     close_file(template_stream);
 }
@@ -210,8 +214,12 @@ int sch_begin_output() {
     pdif_writer.point_counter = 0;
     pdif_writer.polyline_open = false;
     if (!extract_template(pdif_writer.program_file.c_str(), pdif_template_name)) return 0;
-    if (!open_file(template_stream, pdif_template_name, "rb") || !open_file(pdif_stream, "OUTPDIF.$WF", "wb") ||
-        !write_header()) {
+    if (!open_file(template_stream, pdif_template_name, "rb") || !open_file(pdif_stream, "OUTPDIF.$WF", "wb")) {
+        close_schematic_streams();
+        return 0;
+    }
+    sink_to_stream(pdif_stream);
+    if (!write_header()) {
         close_schematic_streams();
         return 0;
     }
@@ -284,6 +292,7 @@ int sch_draw_segment(const SegmentRecord& record) {
 
 int sch_end_output() {
     int copied = copy_template_section(4);
+    sink_to_stream(output_stream);
     if (!close_file(pdif_stream)) copied = 0;
     if (!close_file(template_stream)) copied = 0;
     if (!copied) {

@@ -9,6 +9,7 @@
 #include "drawing/pen_mapping.h"
 #include "drawing/run_data.h"
 #include "drawing/work_files.h"
+#include "files/output_sink.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
@@ -95,7 +96,10 @@ TEST_F(SchOutput, PointsInMilsAndInHundredthsOfAMillimetre) {
     for (const auto& c : cases) {
         begin(c.units);
         ASSERT_EQ(write_pdif_point(p(172000, 86000)), 1);
+        EXPECT_EQ(output_sink.stream, &pdif_stream);
         EXPECT_EQ(records(), c.point) << c.keyword;
+        // Done with the schematic, the writers' way out leads to the output stream again.
+        EXPECT_EQ(output_sink.stream, &output_stream);
         EXPECT_EQ(header().substr(196, 3), c.keyword);
     }
     // Halves round away from zero: 150 um is 1.5 units of 100 um.
