@@ -135,7 +135,7 @@ TEST_F(HandOverFile, WhatTheViewWritesReadsBack) {
             EXPECT_EQ(pen_table.file_valid, (flags & 2) != 0);
         }
     }
-    // The designed line for ordinary names.
+    // Ordinary names give the plain line, as it always read.
     SetUp();
     set_name(file_names.configuration_file_name, "DRAVINOX.CFG");
     set_name(file_names.pen_table_file_name, "DRAVINOX.PEN");
