@@ -3,7 +3,6 @@
 // already ends with the block is left as it is, so running the step twice appends once.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "pcad/pdif_template.h"
@@ -14,17 +13,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string block = pdif_template_block();
-    std::string image;
+    std::string tail;
     {
-        std::ifstream in(argv[1], std::ios::binary);
+        std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
         if (!in) {
             std::perror(argv[1]);
             return 1;
         }
-        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::streamoff size = in.tellg();
+        auto wanted = static_cast<std::streamoff>(block.size());
+        if (size >= wanted) {
+            tail.resize(block.size());
+            in.seekg(size - wanted);
+            in.read(tail.data(), wanted);
+        }
     }
-    if (image.size() >= block.size() && image.compare(image.size() - block.size(), block.size(), block) == 0)
-        return 0;
+    if (tail == block) return 0;
     std::ofstream out(argv[1], std::ios::binary | std::ios::app);
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
     out.close();
