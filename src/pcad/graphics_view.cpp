@@ -36,12 +36,14 @@ namespace {
 constexpr const char* schematic_file = "$VIEW.SCH";
 constexpr const char* viewer_program = "PCCAPS.EXE";
 
-// Step 9 of a view: everything has been reported; the counts start again for the view screen.
+// A failed view: everything has been reported; the counts start again for the view screen,
+// and no stream of the view's run stays open into the next one.
 int view_failed() {
     reporting.error_count = 0;
     reporting.warning_count = 0;
     reporting.last_write_result = 0;
     file_names.output_file_name[0] = '\0';
+    for (StreamSlot* slot : {&input_stream, &element_stream, &segment_stream, &reorder_stream}) close_file(*slot);
     close_schematic_streams();
     return 1;
 }
