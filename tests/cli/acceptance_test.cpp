@@ -16,9 +16,9 @@
 #include "platform/codepage866.h"
 #include "support/ap_stream.h"
 #include "support/plot_files.h"
-#include "support/printed_texts.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
 

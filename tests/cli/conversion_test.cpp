@@ -6,6 +6,7 @@
 #include "support/plot_files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
 

@@ -14,8 +14,6 @@
 
 extern char** environ;
 
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 struct RunResult {
     int status = -1;  // exit status, or -1 when it did not exit normally
     std::string out;

@@ -27,6 +27,8 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "optimizer/optimizer.h"
+#include "pcad/graphics_view.h"
+#include "pcad/pdif_writer.h"
 #include "platform/memory_figures.h"
 #include "run/run_state.h"
 
@@ -81,6 +83,8 @@ inline void reset_run_globals() {
     cil_writer = CilWriterState{};
     optimizer_totals = OptimizerTotals{};
     optimizer_state = OptimizerState{};
+    pdif_writer = PdifWriterState{};
+    graphics_view = GraphicsViewState{};
 }
 
 // The menus outside start-up: errors are shown and the program goes on, a missing pen table
