@@ -5,13 +5,14 @@
 #include <cstdio>
 
 #include "ap/writer.h"
+#include "drawing/arithmetic.h"
+#include "drawing/reader_support.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
-#include "hpgl/lexer.h"
-#include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 ApReaderState ap_reader;
 
@@ -20,19 +21,10 @@ namespace {
 constexpr int subject_block_size = 223;      // "Block size exeeds"
 constexpr int subject_end_of_job = 116;      // "END_OF_JOB command not found"
 
-int next_input_byte() {
-    if (!input_stream.is_open()) return EOF;
-    return std::getc(input_stream.stream);
-}
-
 // A displacement field: bit 14 is the sign of the 15-bit number.
 int32_t displacement(uint16_t word) {
     if (word & 0x4000) return static_cast<int16_t>(word);
     return word & 0x7FFF;
-}
-
-int32_t wrapping_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 void update_current_point() {
@@ -157,7 +149,7 @@ int read_one_file(int32_t block_size) {
 }  // namespace
 
 int read_ap_file() {
-    execute_defaults();
+    use_solid_lines();
     // Moves before a file selects its step size are read as full steps, the plotter's own
     // setting after power-on, whatever an earlier reading left.
     input_unit = ap_default_input_unit;

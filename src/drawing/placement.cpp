@@ -1,5 +1,6 @@
 // Checks the scale and orientation against the hard-clip area, computes the output window,
 // and carries every point of the drawing into it.
+#include "drawing/arithmetic.h"
 #include "drawing/placement.h"
 
 #include <algorithm>
@@ -11,18 +12,13 @@
 #include "drawing/hard_clip.h"
 #include "drawing/output_pass.h"
 #include "drawing/work_files.h"
-#include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
 
 PlacementState placement;
 
 namespace {
-
-int32_t wrap_to_int32(int64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
 
 bool answered_no(const char* text) {
     return report_message(nullptr, text, report_question) != answer_yes;
@@ -37,12 +33,9 @@ int place_drawing() {
     if (settings.window_mode == window_as_input) {
         settings.scale_factor = 1.0;
         settings.orientation = 0;
-        // Only an HP-GL input declares an input window.
-        bool hpgl_input = run_formats.input_format == format_hp74xx ||
-                          run_formats.input_format == format_hp75xx;
-        if (hpgl_input && hpgl_input_window.in_force) {
-            window = OutputWindow{hpgl_input_window.low.x, hpgl_input_window.low.y,
-                                  hpgl_input_window.high.x, hpgl_input_window.high.y};
+        const InputWindow& declared = emission.input_window;
+        if (declared.in_force) {
+            window = OutputWindow{declared.low.x, declared.low.y, declared.high.x, declared.high.y};
         } else {
             const Extents& e = emission.extents;
             window = OutputWindow{e.xmin, e.ymin, e.xmax, e.ymax};

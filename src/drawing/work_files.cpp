@@ -177,6 +177,7 @@ void reset_emission_for_run() {
     emission.pending_segment_bytes = 0;
     zero_point(emission.current_point);
     emission.extents = Extents{};
+    emission.input_window = InputWindow{};
     for (int32_t& count : emission.pen_element_counts) count = 0;
     emission.total_element_count = 0;
     emission.pen_files_open = false;
@@ -200,14 +201,6 @@ double segment_direction(const Point& from, const Point& to) {
     return dy < 0 ? 6.2831852 - a : a;
 }
 
-int32_t truncate_to_int32(double x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 9.0e18) x = 9.0e18;
-    if (x <= -9.0e18) x = -9.0e18;
-    // The low 32 bits of the truncated value, as the 32-bit arithmetic gave them.
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(x))));
-}
-
 int32_t round_half_away(double x) {
     double i = std::trunc(x);
     double f = x - i;
@@ -218,4 +211,13 @@ int32_t round_half_away(double x) {
 
 int32_t round_quotient(int32_t value, double divisor) {
     return round_half_away(static_cast<double>(value) / divisor);
+}
+
+int32_t round_to_long(double value) {
+    double whole = std::trunc(value);
+    double fraction = value - whole;
+    uint32_t result = static_cast<uint32_t>(truncate_to_int32(whole));
+    if (fraction >= 0.5) result += 1u;
+    else if (fraction <= -0.5) result -= 1u;
+    return static_cast<int32_t>(result);
 }

@@ -1,7 +1,7 @@
 #include "files/output_sink.h"
 
-#include "messages/message_table.h"
-#include "messages/reporting.h"
+#include <cstdio>
+
 #include "platform/serial_port.h"
 
 PortSending port_sending;
@@ -12,8 +12,9 @@ namespace {
 int send_plainly(SerialPort& port, uint8_t byte) {
     uint16_t status = port.send(byte);
     if ((status & serial_status::errors) == 0) return 1;
-    std::string subject = text_format("status=%x", static_cast<unsigned>(status));
-    report_message(subject.c_str(), message_text(219), report_error);
+    char subject[24];
+    std::snprintf(subject, sizeof subject, "status=%x", static_cast<unsigned>(status));
+    file_failure_reporting.report_message_number(subject, 219);
     return 0;
 }
 

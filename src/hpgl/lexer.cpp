@@ -16,24 +16,10 @@ HpglLexerState hpgl_lexer;
 
 namespace {
 
-constexpr int ctrl_z = 26;
 constexpr int escape = 27;
 constexpr int token_limit = 257;
 constexpr int device_parameter_limit = 257;
 
-// The input is read byte by byte from the stream's own buffer; ungetc gives the one
-// character of push-back, and it goes with the stream when the next pen file is opened.
-inline int next_byte() {
-    std::FILE* stream = input_stream.stream;
-    if (stream == nullptr) return EOF;
-    return getc_unlocked(stream);
-}
-
-inline void push_back(int c) {
-    if (c != EOF && input_stream.stream != nullptr) ungetc(c, input_stream.stream);
-}
-
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 inline bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 
 double convert_real(const char* text) {
@@ -48,30 +34,12 @@ const char* mnemonic_subject() { return hpgl_lexer.current_mnemonic; }
 
 }  // namespace
 
-int32_t truncate_to_long(double value) {
-    if (std::isnan(value)) return 0;
-    int64_t whole;
-    if (value >= 9.2e18) whole = INT64_MAX;
-    else if (value <= -9.2e18) whole = INT64_MIN;
-    else whole = static_cast<int64_t>(value);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
-}
-
-int32_t round_to_long(double value) {
-    double whole = std::trunc(value);
-    double fraction = value - whole;
-    uint32_t result = static_cast<uint32_t>(truncate_to_long(whole));
-    if (fraction >= 0.5) result += 1u;
-    else if (fraction <= -0.5) result -= 1u;
-    return static_cast<int32_t>(result);
-}
-
 int32_t plotter_to_micrometres(int32_t value) {
     double product = static_cast<double>(value) * input_unit;
     // Every 32-bit value times a plotter unit fits 64 bits, where the cast truncates.
     if (product > -9.2e18 && product < 9.2e18)
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product))));
-    return truncate_to_long(product);
+        return wrap_to_int32(static_cast<int64_t>(product));
+    return truncate_to_int32(product);
 }
 
 int report_syntax_error() {
@@ -80,15 +48,10 @@ int report_syntax_error() {
     return answer == answer_yes ? read_ok : read_stop;
 }
 
-int report_unsupported_command(const char* mnemonic) {
-    int16_t answer = report_at_position(mnemonic, message_text(105), report_question);
-    return answer == answer_yes ? 1 : 0;
-}
-
 int next_mnemonic() {
     int pending = 0;
     for (;;) {
-        int c = next_byte();
+        int c = next_input_byte();
         if (c == EOF || c == ctrl_z) return end_of_input;
         if (c == escape) {
             int result = read_escape_sequence();
@@ -112,10 +75,10 @@ int next_mnemonic() {
 }
 
 int read_escape_sequence() {
-    int c = next_byte();
+    int c = next_input_byte();
     if (c == EOF) return end_of_input;
     if (c != '.') return report_syntax_error();
-    c = next_byte();
+    c = next_input_byte();
     if (c == EOF) return end_of_input;
     if (c != 0 && std::strchr("()ABEJKLORUZ", c) != nullptr) return read_ok;
     if (c != 0 && std::strchr("@HIMNPQST", c) != nullptr) return read_device_parameters();
@@ -125,7 +88,7 @@ int read_escape_sequence() {
 int read_device_parameters() {
     int count = 0;
     for (;;) {
-        int c = next_byte();
+        int c = next_input_byte();
         if (c == EOF || c == ctrl_z) return end_of_input;
         if (c == ':') {
             hpgl_lexer.parameter_text[count] = 0;
@@ -148,12 +111,11 @@ int read_number_token() {
         return end_of_input;
     }
     int count = 0;
-    uint32_t integer = 0;
-    bool negative = false;
+    DecimalDigits integer;
     bool past_point = false;
     auto finish = [&](int result) {
         text[count] = 0;
-        lexer.token_integer = negative ? 0u - integer : integer;
+        lexer.token_integer = integer.value();
         return result;
     };
     for (;;) {
@@ -162,10 +124,9 @@ int read_number_token() {
             if (count == token_limit) return finish(report_syntax_error());
             text[count++] = static_cast<char>(c);
             if (c == '.') past_point = true;
-            else if (!past_point) integer = integer * 10u + static_cast<uint32_t>(c - '0');
+            else if (!past_point) integer.add(c);
             continue;
         }
-        // Ctrl-Z ends the input here as everywhere else: what follows it is not plot data.
         if (c == EOF || c == ctrl_z) return finish(end_of_input);
         if (c == ' ' || c == ',') {
             if (count == 0) continue;
@@ -175,7 +136,7 @@ int read_number_token() {
         if (c == '+' || c == '-') {
             if (count == 0) {
                 text[count++] = static_cast<char>(c);
-                negative = c == '-';
+                integer.negative = c == '-';
                 continue;
             }
             ungetc(c, stream);
@@ -191,7 +152,7 @@ int read_number_token() {
 
 int read_int(int16_t& out) {
     int result = read_number_token();
-    if (result == read_ok) out = static_cast<int16_t>(static_cast<uint16_t>(hpgl_lexer.token_integer));
+    if (result == read_ok) out = low_16_bits(hpgl_lexer.token_integer);
     return result;
 }
 
@@ -251,9 +212,9 @@ int read_point(Point& plotter, Point& micrometres) {
     // The user-unit offset is cut to a whole unit before it is scaled.
     Point m;
     m.x = static_cast<int32_t>(static_cast<uint32_t>(state.p1.x) +
-        static_cast<uint32_t>(round_to_long(truncate_to_long(x - state.user_window[0]) / state.user_factors[0])));
+        static_cast<uint32_t>(round_to_long(truncate_to_int32(x - state.user_window[0]) / state.user_factors[0])));
     m.y = static_cast<int32_t>(static_cast<uint32_t>(state.p1.y) +
-        static_cast<uint32_t>(round_to_long(truncate_to_long(y - state.user_window[2]) / state.user_factors[1])));
+        static_cast<uint32_t>(round_to_long(truncate_to_int32(y - state.user_window[2]) / state.user_factors[1])));
     bool moves_current_point = &micrometres == &emission.current_point;
     plotter = Point{round_to_long(m.x / input_unit), round_to_long(m.y / input_unit)};
     micrometres = m;
@@ -273,14 +234,14 @@ int read_length(int32_t& out) {
     }
     double value = 0;
     int result = read_real(value);
-    if (result == read_ok) out = round_to_long(truncate_to_long(value) / hpgl_coordinates.user_factors[0]);
+    if (result == read_ok) out = round_to_long(truncate_to_int32(value) / hpgl_coordinates.user_factors[0]);
     return result;
 }
 
 int read_label_text(char* buffer, int limit) {
     int count = 0;
     for (;;) {
-        int c = next_byte();
+        int c = next_input_byte();
         if (c == EOF) {
             buffer[count] = 0;
             return end_of_input;
@@ -299,7 +260,7 @@ int read_label_text(char* buffer, int limit) {
 }
 
 int read_raw_byte(int& out) {
-    int c = next_byte();
+    int c = next_input_byte();
     if (c == EOF) return end_of_input;
     out = c;
     return read_ok;

@@ -3,13 +3,9 @@
 // parameters of a command, with coordinates converted to micrometres on the fly.
 #include <cstdint>
 
+#include "drawing/arithmetic.h"
+#include "drawing/reader_support.h"
 #include "files/point.h"
-
-// Read results, passed on unchanged by the command handlers.
-constexpr int read_ok = 1;
-constexpr int no_parameter = 59;
-constexpr int end_of_input = -1;
-constexpr int read_stop = 0;
 
 struct HpglCoordinateState {
     bool relative = false;  // coordinate mode
@@ -48,11 +44,7 @@ int read_label_text(char* buffer, int limit);
 // Reads the very next byte of the input (DT); end_of_input at the end.
 int read_raw_byte(int& out);
 int report_syntax_error();
-int report_unsupported_command(const char* mnemonic);
 
-// Truncation toward zero to 32 bits (the low 32 bits of the 64-bit value; NaN gives 0), and
-// rounding half away from zero, safe for any double the input can produce.
-int32_t truncate_to_long(double value);
 int32_t round_to_long(double value);
 // Plotter units of the input to micrometres: times the input unit, truncated.
 int32_t plotter_to_micrometres(int32_t value);

@@ -1,3 +1,4 @@
+#include "drawing/arithmetic.h"
 #include "hpgl/reader.h"
 
 #include <cmath>
@@ -11,9 +12,9 @@
 #include "hpgl/lexer.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
-HpglInputWindow hpgl_input_window;
 HpglReaderState hpgl_reader;
 
 namespace {
@@ -46,13 +47,6 @@ constexpr Point hp75xx_half_page[10] = {
     {524266, 409812},  // E
 };
 
-inline int32_t add_wrapped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t subtract_wrapped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 bool pen_down() { return emission.pen_state == pen_is_down; }
 
 // HP 74xx takes the four papers of its tables only; larger sizes fall back to the largest
@@ -66,8 +60,8 @@ int hp74xx_paper_row(int16_t paper) {
 int hp75xx_paper_row(int16_t paper) { return paper >= 0 && paper <= 9 ? paper : static_cast<int>(paper_a4); }
 
 void set_span() {
-    hpgl_reader.p1p2_span.x = subtract_wrapped(hpgl_coordinates.p2.x, hpgl_coordinates.p1.x);
-    hpgl_reader.p1p2_span.y = subtract_wrapped(hpgl_coordinates.p2.y, hpgl_coordinates.p1.y);
+    hpgl_reader.p1p2_span.x = wrapping_subtract(hpgl_coordinates.p2.x, hpgl_coordinates.p1.x);
+    hpgl_reader.p1p2_span.y = wrapping_subtract(hpgl_coordinates.p2.y, hpgl_coordinates.p1.y);
 }
 
 void take_default_scaling_points() {
@@ -180,12 +174,12 @@ int read_arc(bool relative) {
     if (std::fmod(sweep, 360.0) == 0) {
         // a full circle: the pen ends where it started
     } else if (std::fmod(sweep, 180.0) == 0) {
-        end.x = subtract_wrapped(add_wrapped(centre.x, centre.x), end.x);
-        end.y = subtract_wrapped(add_wrapped(centre.y, centre.y), end.y);
+        end.x = wrapping_subtract(wrapping_add(centre.x, centre.x), end.x);
+        end.y = wrapping_subtract(wrapping_add(centre.y, centre.y), end.y);
     } else {
         double angle = segment_direction(centre, emission.current_point) + sweep * pi / 180;
-        end.x = add_wrapped(centre.x, round_quotient(truncate_to_long(10.0 * radius * std::cos(angle)), 10));
-        end.y = add_wrapped(centre.y, round_quotient(truncate_to_long(10.0 * radius * std::sin(angle)), 10));
+        end.x = wrapping_add(centre.x, round_quotient(truncate_to_int32(10.0 * radius * std::cos(angle)), 10));
+        end.y = wrapping_add(centre.y, round_quotient(truncate_to_int32(10.0 * radius * std::sin(angle)), 10));
     }
     emission.current_point = end;
     plotter_position = Point{round_quotient(end.x, input_unit), round_quotient(end.y, input_unit)};
@@ -229,11 +223,15 @@ void default_scaling_points(int16_t format, int16_t paper, Point& p1, Point& p2)
     p2 = half;
 }
 
+uint16_t pattern_length_of(const Point& span, double percent) {
+    double span_x = span.x;
+    double span_y = span.y;
+    double length = std::sqrt(span_x * span_x + span_y * span_y) * percent / 100;
+    return length > 65500 ? 65500 : static_cast<uint16_t>(length);
+}
+
 void recompute_pattern_length() {
-    double span_x = hpgl_reader.p1p2_span.x;
-    double span_y = hpgl_reader.p1p2_span.y;
-    double length = std::sqrt(span_x * span_x + span_y * span_y) * hpgl_reader.pattern_percent / 100;
-    emission.current_pattern_length = length > 65500 ? 65500 : static_cast<uint16_t>(length);
+    emission.current_pattern_length = pattern_length_of(hpgl_reader.p1p2_span, hpgl_reader.pattern_percent);
 }
 
 void execute_defaults() {
@@ -241,19 +239,13 @@ void execute_defaults() {
     hpgl_coordinates.scaling = false;
     hpgl_reader.p1_defined = false;
     hpgl_reader.p2_defined = false;
-    hpgl_input_window.in_force = false;
+    emission.input_window.in_force = false;
     emission.current_line_type = line_type_solid;
-    hpgl_reader.pattern_percent = 4.0;
+    hpgl_reader.pattern_percent = default_pattern_percent;
     hpgl_reader.chord_mode = 0;
     hpgl_reader.chord_angle = 5;
     reset_label_state();
     recompute_pattern_length();
-}
-
-void initialize_plotter_state(int16_t format) {
-    default_scaling_points(format, live_configuration.paper_size, hpgl_coordinates.p1, hpgl_coordinates.p2);
-    set_span();
-    execute_defaults();
 }
 
 int hpgl_ignored() { return read_ok; }
@@ -314,13 +306,13 @@ int hpgl_ci() {
     }
     if (result != read_ok) return result;
 
-    emission.current_point = Point{add_wrapped(centre.x, radius), add_wrapped(centre.y, radius)};
+    emission.current_point = Point{wrapping_add(centre.x, radius), wrapping_add(centre.y, radius)};
     extend_extents();
-    emission.current_point = Point{subtract_wrapped(centre.x, radius), subtract_wrapped(centre.y, radius)};
+    emission.current_point = Point{wrapping_subtract(centre.x, radius), wrapping_subtract(centre.y, radius)};
     extend_extents();
 
     // A negative radius starts the circle on the left.
-    emission.current_point = Point{add_wrapped(centre.x, radius), centre.y};
+    emission.current_point = Point{wrapping_add(centre.x, radius), centre.y};
     const int tolerance_result =
         read_chord_tolerance(radius < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(radius)) : radius);
     if (tolerance_result != read_ok && tolerance_result != end_of_input) return tolerance_result;
@@ -376,8 +368,8 @@ int hpgl_ip() {
     result = read_long_pair(x, y);
     if (result == no_parameter) {
         // P2 keeps its distance from P1.
-        hpgl_coordinates.p2.x = add_wrapped(hpgl_coordinates.p1.x, hpgl_reader.p1p2_span.x);
-        hpgl_coordinates.p2.y = add_wrapped(hpgl_coordinates.p1.y, hpgl_reader.p1p2_span.y);
+        hpgl_coordinates.p2.x = wrapping_add(hpgl_coordinates.p1.x, hpgl_reader.p1p2_span.x);
+        hpgl_coordinates.p2.y = wrapping_add(hpgl_coordinates.p1.y, hpgl_reader.p1p2_span.y);
         return read_ok;
     }
     if (result != read_ok || hpgl_lexer.syntax_errors != errors_before) return result;
@@ -404,9 +396,10 @@ int hpgl_iw() {
     if (result == no_parameter) return report_syntax_error();
     // A window cut short by an odd parameter count is not taken.
     if (result != read_ok || hpgl_lexer.syntax_errors != errors_before) return result;
-    hpgl_input_window.in_force = true;
-    hpgl_input_window.low = Point{plotter_to_micrometres(x0 < x1 ? x0 : x1), plotter_to_micrometres(y0 < y1 ? y0 : y1)};
-    hpgl_input_window.high = Point{plotter_to_micrometres(x0 < x1 ? x1 : x0), plotter_to_micrometres(y0 < y1 ? y1 : y0)};
+    InputWindow& window = emission.input_window;
+    window.in_force = true;
+    window.low = Point{plotter_to_micrometres(x0 < x1 ? x0 : x1), plotter_to_micrometres(y0 < y1 ? y0 : y1)};
+    window.high = Point{plotter_to_micrometres(x0 < x1 ? x1 : x0), plotter_to_micrometres(y0 < y1 ? y1 : y0)};
     return read_ok;
 }
 
@@ -415,7 +408,7 @@ int hpgl_lt() {
     int result = read_int(line_type);
     if (result == no_parameter) {
         emission.current_line_type = line_type_solid;
-        hpgl_reader.pattern_percent = 4.0;
+        hpgl_reader.pattern_percent = default_pattern_percent;
         recompute_pattern_length();
         return read_ok;
     }
@@ -424,7 +417,7 @@ int hpgl_lt() {
     double percent = 0;
     result = read_real(percent);
     if (result == no_parameter) {
-        hpgl_reader.pattern_percent = 4.0;
+        hpgl_reader.pattern_percent = default_pattern_percent;
         result = read_ok;
     } else if (result == read_ok) {
         if (percent < 0 || percent > 100) {
@@ -472,7 +465,7 @@ int hpgl_ps() {
     }
     hpgl_reader.hard_clip_low = low;
     hpgl_reader.hard_clip_high = high;
-    HpglInputWindow& window = hpgl_input_window;
+    InputWindow& window = emission.input_window;
     if (!window.in_force) {
         window.in_force = true;
         window.low = low;

@@ -19,7 +19,7 @@ namespace {
 const std::string expected_directory = std::string(DRAVINOX_SOURCE_DIR) + "/tests/hpgl/expected/";
 
 // 1 plotter unit = 24.88 um: these points are whole plotter units.
-Point units(int32_t x, int32_t y) { return Point{truncate_to_long(x * 24.88), truncate_to_long(y * 24.88)}; }
+Point units(int32_t x, int32_t y) { return Point{truncate_to_int32(x * 24.88), truncate_to_int32(y * 24.88)}; }
 
 class HpglWriter : public ::testing::Test {
 protected:
@@ -56,13 +56,13 @@ protected:
         EXPECT_EQ(output, read_file(path)) << name;
     }
 
-    // A straight segment in the current line type, so that no LT is written.
+    // A straight segment in the line type the plotter holds, so that no LT is written.
     static SegmentRecord line_to(const Point& end) {
         SegmentRecord record;
         record.kind = segment_line;
         record.end = end;
-        record.line_type = static_cast<int8_t>(emission.current_line_type);
-        record.pattern_length = emission.current_pattern_length;
+        record.line_type = static_cast<int8_t>(hpgl_writer.line_type);
+        record.pattern_length = hpgl_writer.pattern_length;
         return record;
     }
 
@@ -99,7 +99,7 @@ TEST_F(HpglWriter, RecordsOfTwentyBytesArePaddedAndNeverSplitACommand) {
         EXPECT_EQ(hpgl_end_output(), 1);
     });
     expect_matches_file("records_20_hp74xx.hpgl", out);
-    EXPECT_DOUBLE_EQ(clipping.output_unit, 24.88);
+    EXPECT_DOUBLE_EQ(hpgl_output_unit(), 24.88);
 }
 
 TEST_F(HpglWriter, RecordLengthZeroWritesOneLine) {
@@ -234,10 +234,10 @@ TEST_F(HpglWriter, PointsAndLineTypeChanges) {
 TEST_F(HpglWriter, InputWindowIsRepeatedInEveryOutputFile) {
     use_format(format_hp75xx);
     run_formats.output_separate = true;
-    hpgl_input_window.in_force = true;
+    emission.input_window.in_force = true;
     placement.output_window = OutputWindow{-2488, -2488, 24880, 12440};
     std::string out = output_of([] {
-        // begin_output resets the reader's window, but every file of the run repeats it.
+        // Every file of the run repeats the input's window.
         for (int16_t pen : {1, 2}) {
             hpgl_begin_output();
             output_pass_state.first_file_pending = false;
@@ -246,7 +246,6 @@ TEST_F(HpglWriter, InputWindowIsRepeatedInEveryOutputFile) {
         }
     });
     expect_matches_file("input_window_two_files.hpgl", out);
-    EXPECT_FALSE(hpgl_input_window.in_force);
 }
 
 TEST_F(HpglWriter, PenSelectionAndParameters) {
