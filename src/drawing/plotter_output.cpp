@@ -8,6 +8,7 @@
 
 #include "config/configuration.h"
 #include "drawing/plotter_port.h"
+#include "drawing/run_hooks.h"
 #include "files/output_sink.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
@@ -46,8 +47,6 @@ const char* plot_text(PlotText id) {
 constexpr std::size_t piece_size = 256;  // bytes sent between two progress checks
 constexpr uint32_t row_interval = 9;     // ticks between two progress rows on the screen
 constexpr int spool_names = 9999;
-
-int run_goes_on() { return plotter_port_services.check_progress ? plotter_port_services.check_progress() : 1; }
 
 unsigned percent_of(uint64_t part, uint64_t whole) {
     return whole == 0 ? 100u : static_cast<unsigned>(part * 100 / whole);
@@ -145,7 +144,7 @@ int send_plot_spool() {
         if (!read_block(piece, 1, count, output_stream) || !write_output(piece, count)) return stop_sending();
         sent += count;
         show_progress(sent);
-        if (!run_goes_on()) return stop_sending();
+        if (!check_progress()) return stop_sending();
     }
     state.sending = false;
     state.spool_open = false;

@@ -7,14 +7,13 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "drawing/run_hooks.h"
 #include "files/output_sink.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
-
-PlotterPortServices plotter_port_services;
 
 namespace {
 
@@ -33,8 +32,6 @@ bool serial_output_port() {
     int16_t port = live_configuration.output_port;
     return port >= 0 && port <= last_serial_port;
 }
-
-int run_goes_on() { return plotter_port_services.check_progress ? plotter_port_services.check_progress() : 1; }
 
 std::string status_subject(uint16_t status) { return text_format("status=%x", static_cast<unsigned>(status)); }
 
@@ -102,7 +99,7 @@ int wait_port_ready(SerialPort& port, long ticks) {
             if (!port.present()) try_to_reopen(port);
             if (port.present() && ready(port.status())) return 1;
             uint32_t now = bios_ticks();
-            if (!run_goes_on()) return 0;
+            if (!check_progress()) return 0;
             if (!port.present() && !keep_looking) break;
             if (static_cast<long>(ticks_elapsed(start, now)) > ticks) break;
             port.pause();

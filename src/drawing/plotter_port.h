@@ -5,13 +5,6 @@
 
 class SerialPort;
 
-// What the port's waits need from the run above: its progress check (a pending Esc or break,
-// a failed report write). The run installs it; without it only a time-out ends a wait.
-struct PlotterPortServices {
-    int (*check_progress)() = nullptr;
-};
-extern PlotterPortServices plotter_port_services;
-
 // Installs the port set-up into the configuration load and the plotter's sending into the
 // output sink.
 void install_plotter_port();

@@ -291,7 +291,6 @@ int dravinox_main(int argc, char** argv) {
     startup.program_path = argc > 0 && argv[0] ? argv[0] : "DRAVINOX";
     install_break_handler();
     install_plotter_port();
-    plotter_port_services.check_progress = check_progress;
 
     parse_command_line(argc, argv);
 

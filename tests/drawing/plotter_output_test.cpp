@@ -8,6 +8,7 @@
 #include "drawing/plotter_port.h"
 #include "drawing_support.h"
 #include "files/output_sink.h"
+#include "drawing/run_hooks.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "support/temp_dir.h"
@@ -41,7 +42,7 @@ protected:
         sink_to_stream(output_stream);
         install_serial_port(0, nullptr);
         clock_source = ClockSource{};
-        plotter_port_services = PlotterPortServices{};
+        run_hooks = default_run_hooks;
         port_sending = PortSending{};
         port_setup = PortSetup{};
     }
@@ -127,7 +128,7 @@ TEST_F(PlotterOutput, StoppedPlotTellsHowFarAndKeepsItsSpool) {
 TEST_F(PlotterOutput, BreakBetweenPiecesStopsThePlot) {
     std::string plot = plot_of(2000);
     ASSERT_EQ(spool(plot), 1);
-    plotter_port_services.check_progress = [] { return static_cast<int>(output_sink.bytes_written < 1024); };
+    run_hooks.check_progress = [] { return static_cast<int>(output_sink.bytes_written < 1024); };
     LineAnswers answers("");
     EXPECT_EQ(send_plot_spool(), 0);
     EXPECT_EQ(port.sent.size(), 1024u);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "drawing_support.h"
+#include "drawing/run_hooks.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 
@@ -40,7 +41,7 @@ protected:
     void TearDown() override {
         install_serial_port(0, nullptr);
         clock_source = ClockSource{};
-        plotter_port_services = PlotterPortServices{};
+        run_hooks = default_run_hooks;
         program_state = ProgramState{};
     }
 
@@ -163,7 +164,7 @@ TEST_F(PlotterPort, SendTimeOutIsRetriedAndLineErrorAsked) {
 // A break (Esc answered no) during a wait stops at once, without the question.
 TEST_F(PlotterPort, BrokenOffRunStopsTheWait) {
     port.ready_status = 0;
-    plotter_port_services.check_progress = [] { return test_clock.now < 50 ? 1 : 0; };
+    run_hooks.check_progress = [] { return test_clock.now < 50 ? 1 : 0; };
     LineAnswers answers("");
     EXPECT_EQ(send_char('x'), 0);
     EXPECT_EQ(shown(answers), "");
