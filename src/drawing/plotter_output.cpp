@@ -102,6 +102,12 @@ std::string plot_progress_text(uint64_t sent, uint64_t total, uint32_t elapsed_t
 
 int open_plot_spool() {
     PlotterOutputState& state = plotter_output;
+    // Only COM1 and COM2 have the handshake lines a plot waits on: refused before anything is
+    // written.
+    if (!plotter_port()) {
+        report_message(plotter_port_name(), message_text(219), report_error);
+        return 0;
+    }
     // A kept plot of an earlier run keeps its name: the next spool takes the next free one.
     int number = 1;
     for (; number <= spool_names; ++number) {

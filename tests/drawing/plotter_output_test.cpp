@@ -78,7 +78,21 @@ TEST(PlotterOutputTexts, DurationsAndProgress) {
     EXPECT_EQ(plot_progress_text(4800, 4800, 364), "Sending to COM1: 4800 of 4800 bytes (100%)");
     live_configuration.output_port = 1;
     EXPECT_EQ(plot_progress_text(1, 3, 1).substr(0, 16), "Sending to COM2:");
+    live_configuration.language = language_russian;
+    // Передача в COM2: 1 из 3 байт (33%), осталось 0:00
+    EXPECT_EQ(plot_progress_text(1, 3, 1),
+              "\x8f\xa5\xe0\xa5\xa4\xa0\xe7\xa0 \xa2 COM2: 1 \xa8\xa7 3 \xa1\xa0\xa9\xe2 (33%), "
+              "\xae\xe1\xe2\xa0\xab\xae\xe1\xec 0:00");
     live_configuration = Configuration{};
+}
+
+TEST_F(PlotterOutput, ParallelPortIsRefusedBeforeTheSpool) {
+    live_configuration.output_port = 3;
+    LineAnswers answers("");
+    EXPECT_EQ(open_plot_spool(), 0);
+    EXPECT_EQ(answers.output(), "LPT2: Port error\n\a");
+    EXPECT_FALSE(file_exists("PLOT0001.PLT"));
+    EXPECT_FALSE(output_stream.is_open());
 }
 
 TEST_F(PlotterOutput, SpoolGoesToThePlotterByteForByteAndIsRemoved) {
