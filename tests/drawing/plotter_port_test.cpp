@@ -222,8 +222,11 @@ TEST_F(PlotterPort, ReplyLineEndsAtItsCarriageReturn) {
         LineAnswers answers("");
         char line[16] = {};
         EXPECT_EQ(receive_line(line, 16), c.result) << c.incoming;
-        if (c.line) EXPECT_STREQ(line, c.line);
-        if (c.result == 0) EXPECT_EQ(shown(answers), "TERM not recived from port\n");
+        if (c.line) {
+            EXPECT_STREQ(line, c.line);
+        } else {
+            EXPECT_EQ(shown(answers), "TERM not recived from port\n");
+        }
     }
 }
 
