@@ -288,14 +288,26 @@ TEST_F(HpglWriter, ServerOutputHasNoRecords) {
     EXPECT_EQ(out, "\x1b.@1024;3:;IN;PA0,0;SP1;PA100,200;PD;SP;IW;PA0,0;\r\n");
 }
 
-TEST_F(HpglWriter, PlotterOutputIsAPortError) {
-    use_format(format_hp75xx);
+// A plot for the plotter goes into its spool as a disk file without records would: every byte
+// the same, the closing CR LF included, whatever the record length.
+TEST_F(HpglWriter, PlotterOutputIsDiskOutputWithoutRecords) {
+    use_format(format_hp74xx);
+    auto plot = [] {
+        EXPECT_EQ(hpgl_begin_output(), 1);
+        EXPECT_EQ(hpgl_begin_pen(2), 1);
+        EXPECT_EQ(hpgl_move_pen_down(units(100, 200)), 1);
+        EXPECT_EQ(hpgl_pen_up(), 1);
+        EXPECT_EQ(hpgl_end_output(), 1);
+    };
+    live_configuration.output_record_length = 0;
+    std::string disk = output_of(plot);
+    SetUp();
+    use_format(format_hp74xx);
     live_configuration.output_device = device_plotter;
-    testing::internal::CaptureStdout();
-    std::string out = output_of([] { EXPECT_EQ(hpgl_begin_output(), 0); });
-    std::string shown = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "");
-    EXPECT_NE(shown.find("Port error"), std::string::npos) << shown;
+    live_configuration.output_record_length = 20;
+    std::string plotter = output_of(plot);
+    EXPECT_EQ(plotter, "\x1b.@1024;3:;IN;PS4;PA0,0;SP2;PA100,200;PD;PU;SP;IW;PA0,0;\r\n");
+    EXPECT_EQ(plotter, disk);
 }
 
 TEST_F(HpglWriter, WriteFailureStopsTheOutput) {

@@ -12,6 +12,7 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/line_io.h"
+#include "drawing/plotter_output.h"
 #include "run/output_files.h"
 #include "run/run_state.h"
 #include "support/line_answers.h"
@@ -139,14 +140,40 @@ TEST_F(OutputFiles, SchematicOpensNothing) {
     EXPECT_FALSE(file_exists("X.SCH"));
 }
 
-TEST_F(OutputFiles, PlotterPortIsRefused) {
+// A plot for the plotter is spooled: its size is known before its first byte goes out.
+TEST_F(OutputFiles, PlotterOutputGoesToASpool) {
     live_configuration.output_device = device_plotter;
     live_configuration.output_port = 1;
     run_formats.output_format = format_hp75xx;
     name_output_file();
-    EXPECT_EQ(open_output_for_pen(1), 0);
-    EXPECT_NE(lines.output().find("COM2: Port error"), std::string::npos) << lines.output();
-    EXPECT_EQ(reporting.error_count, 1);
+    plotter_position = Point{5, 6};
+    ASSERT_EQ(open_output_for_pen(1), 1) << lines.output();
+    EXPECT_TRUE(output_stream.is_open());
+    EXPECT_STREQ(stream_file_name(output_stream), "PLOT0001.PLT");
+    EXPECT_EQ(plotter_position.x, 0);
+    EXPECT_NE(lines.output().find("Writing data...\n"), std::string::npos) << lines.output();
+    EXPECT_EQ(lines.output().find("Begin for tool"), std::string::npos) << lines.output();
+    abandon_plot();
+    EXPECT_FALSE(file_exists("PLOT0001.PLT"));
+}
+
+// One file per pen: the operator is asked to put each pen in; no stops without a message.
+TEST_F(OutputFiles, PlotterAsksForEachPen) {
+    live_configuration.output_device = device_plotter;
+    live_configuration.output_separate_files = choice_yes;
+    run_formats.output_format = format_hp75xx;
+    run_formats.output_separate = true;
+    name_output_file();
+    LineAnswers answers("y\nn\n");
+    ASSERT_EQ(open_output_for_pen(3), 1);
+    abandon_plot();
+    EXPECT_EQ(open_output_for_pen(5), 0);
+    EXPECT_EQ(answers.output(), "Begin for tool 3 : (Y/N)\n"
+                                "Press:  [ESC] for cancel\n"
+                                "Writing data...\n"
+                                "Begin for tool 5 : (Y/N)\n");
+    EXPECT_EQ(reporting.error_count, 0);
+    EXPECT_FALSE(output_stream.is_open());
 }
 
 TEST_F(OutputFiles, ServerOpensTheDeviceOnceForAllPens) {
