@@ -10,6 +10,7 @@
 #include "drawing/arithmetic.h"
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
+#include "drawing/plotter_output.h"
 #include "drawing/placement.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
@@ -17,6 +18,8 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "optimizer/optimizer.h"
+#include "pcad/graphics_view.h"
+#include "pcad/pdif_writer.h"
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
@@ -83,6 +86,7 @@ void close_run_streams() {
     close_file(output_stream);
     close_pen_files();
     close_file(reorder_stream);
+    close_schematic_streams();
 }
 
 int run_check_progress() {
@@ -186,6 +190,7 @@ RunOutputState run_output_state;
 void install_run_hooks() {
     run_hooks = RunHooks{run_check_progress, run_next_input_file, open_output_for_pen, output_driver};
     configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
+    view_run_steps = ViewRunSteps{write_report_header, read_drawing};
 }
 
 namespace {
@@ -211,8 +216,8 @@ int run_conversion() {
 
     if (write_report_header() == 0) return 1;
     program_state.activity = activity_conversion_run;
-    // The main menu's "View Report File" and "View DRAVINOX.ERR" offers belong to the menu
-    // screens, which this build does not have.
+    program_state.report_file_offered = true;
+    program_state.error_file_offered = false;
     show_key_help(run_key_help);
     if (prepare_run_formats() == 0) return 1;
     close_run_streams();
@@ -223,9 +228,12 @@ int run_conversion() {
         result = 1;
     } else {
         run_output_state.writing = true;
+        start_plotter_run();
         if (output_pass() == 0) {
             result = 1;
             discard_partial_output();
+        } else {
+            report_plotter_run();
         }
         run_output_state.writing = false;
     }
@@ -238,6 +246,7 @@ int run_conversion() {
 void discard_partial_output() {
     if (!run_output_state.writing) return;
     run_output_state.writing = false;
+    abandon_plot();
     close_file(output_stream);
     if (live_configuration.output_device != device_disk || file_names.output_file_name[0] == '\0')
         return;

@@ -6,23 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "messages/message_table.h"
-#include "platform/codepage866.h"
 #include "platform/dos_files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
 
-std::string russian(int message) {
-    return cp866_to_utf8(message_text_in(message, language_russian));
-}
-
 std::string usage_text() { return russian(14) + "\n" + russian(15) + "\n" + russian(16) + "\n"; }
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // A pen table file with its header only: every pair of formats gets a new, empty table.
 void write_empty_pen_table() { write_file("DRAVINOX.PEN", "DRAVINOX_TOL_V1\n"); }
@@ -159,7 +150,6 @@ TEST(CliStartUp, RoadsWithoutScreensAreRefused) {
         {{"-r"}, "(-R)"},
         {{"/R"}, "(-R)"},
         {{"-V"}, "graphics view"},
-        {{"-V", "DRAW.HP"}, "graphics view"},
     };
     TempDirectory directory;
     write_empty_pen_table();
@@ -215,12 +205,23 @@ namespace {
 TEST(CliStartUp, ResumeReadsTheHandOverFileAndRemovesIt) {
     TempDirectory directory;
     write_empty_pen_table();
-    // A name far beyond a name buffer is cut, not overflowed; the pen table named there is
-    // the one the run goes on with.
-    write_file("$CFGPEN.WF", std::string(300, 'C') + ".CFG DRAVINOX.PEN 1 0\r\n");
+    // The pen table named there is the one the run goes on with.
+    write_file("$CFGPEN.WF", "DRAVINOX.CFG DRAVINOX.PEN 1 0\r\n");
     RunResult result = run_dravinox({"-$", "nofile.hp"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.out, "NOFILE.HP: " + russian(141))) << result.out;
+    EXPECT_FALSE(file_exists("$CFGPEN.WF"));
+}
+
+TEST(CliStartUp, DamagedHandOverFileEndsTheStartAndIsRemoved) {
+    TempDirectory directory;
+    write_empty_pen_table();
+    // A name far beyond a name buffer is refused, never cut into another name.
+    write_file("$CFGPEN.WF", std::string(300, 'C') + ".CFG DRAVINOX.PEN 1 0\r\n");
+    RunResult result = run_dravinox({"-$", "nofile.hp"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "$CFGPEN.WF: " + russian(178))) << result.out;
+    EXPECT_FALSE(contains(result.out, "NOFILE.HP")) << result.out;
     EXPECT_FALSE(file_exists("$CFGPEN.WF"));
 }
 

@@ -23,9 +23,7 @@ protected:
             pen_table.entries[pen].output_pen = static_cast<int8_t>(pen);
         reset_emission_for_run();
     }
-    void TearDown() override {
-        close_pen_files();
-    }
+    void TearDown() override { close_pen_files(); }
 
     // A path of n unit steps to the right from (x, 0).
     static void path(int32_t x, int n) {
@@ -37,17 +35,8 @@ protected:
         }
         ASSERT_EQ(end_element(), 1);
     }
-    static std::string file(const char* name) {
-        close_pen_files();
-        return read_file(name);
-    }
-    static WorkElement element_at(const std::string& bytes, std::size_t index) {
-        return decode_element(reinterpret_cast<const uint8_t*>(bytes.data()) + index * element_record_size);
-    }
-    static Point end_of_record(const std::string& bytes, std::size_t index) {
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-        return decode_segment(data + index * segment_record_size).end;
-    }
+    static std::string file(const char* name) { return pen_file_bytes(name); }
+    static Point end_of_record(const std::string& bytes, std::size_t index) { return segment_at(bytes, index).end; }
 
     TempDirectory directory;
     LineAnswers lines;

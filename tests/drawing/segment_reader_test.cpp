@@ -114,8 +114,8 @@ struct ShuffledPen {
     }
 
     void store() const {
-        PenDrawing::write_raw("TR1.$WF", elements);
-        PenDrawing::write_raw("SG1.$WF", segments);
+        write_file("TR1.$WF", elements);
+        write_file("SG1.$WF", segments);
         emission.pen_element_counts[1] = count;
     }
 };
@@ -171,9 +171,9 @@ TEST_F(SegmentReading, PathsLongerThanTheCapacityAreReadInPieces) {
         live_configuration.optimization = optimization_fast;
         memory_figures.segment_file_budget = budget;
         memory_figures.free_near_heap = 21 * (200 + 10);
-        PenDrawing pen;
-        pen.path({0, 0}, path);
-        pen.store(1);
+        PenFiles pen;
+        pen.add_path({0, 0}, path);
+        pen.write(1);
         ASSERT_EQ(output_pass(), 1) << lines.output();
         ASSERT_EQ(recording.calls.size(), 2u + 1 + records + 1 + 1);
         for (int i : {1, 49931, 49932, 49933, records}) {
@@ -188,10 +188,10 @@ TEST_F(SegmentReading, RecordsPastTheEndOfTheFileAreAReadErrorOnEveryRoad) {
         set_up();
         live_configuration.optimization = optimization_fast;
         memory_figures.segment_file_budget = budget;
-        PenDrawing pen;
-        pen.path({0, 0}, {line_to(10, 0), line_to(10, 10)});
-        pen.segments.resize(segment_record_size + 5);
-        pen.store(1);
+        PenFiles pen;
+        pen.add_path({0, 0}, {line_to(10, 0), line_to(10, 10)});
+        pen.segment_bytes.resize(segment_record_size + 5);
+        pen.write(1);
         LineAnswers own;
         EXPECT_EQ(output_pass(), 0);
         EXPECT_NE(own.output().find("SG1.$WF: Read error"), std::string::npos) << own.output();
