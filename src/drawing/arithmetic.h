@@ -23,3 +23,43 @@ inline int32_t truncate_to_int32(double value) {
     if (value <= -9.2e18) return wrap_to_int32(INT64_MIN);
     return wrap_to_int32(static_cast<int64_t>(value));
 }
+
+// Rounding half away from zero: the integer part of x, one away from zero from a half on,
+// then truncate_to_int32. Inside the 64-bit range the cast is the truncation, and x less its
+// truncation is the exact fraction, so the common case needs no call of trunc.
+inline int32_t round_half_away(double x) {
+    if (x > -9.2e18 && x < 9.2e18) {
+        auto whole = static_cast<int64_t>(x);
+        double fraction = x - static_cast<double>(whole);
+        whole += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
+        return wrap_to_int32(whole);
+    }
+    double i = std::trunc(x);
+    double f = x - i;
+    if (f >= 0.5) i += 1.0;
+    else if (f <= -0.5) i -= 1.0;
+    return truncate_to_int32(i);
+}
+
+// value / divisor rounded half away from zero: the writers' conversion from micrometres to
+// device units.
+inline int32_t round_quotient(int32_t value, double divisor) {
+    return round_half_away(static_cast<double>(value) / divisor);
+}
+
+// Rounding half away from zero of a real, on the low 32 bits of its truncation.
+inline int32_t round_to_long(double value) {
+    if (value > -9.2e18 && value < 9.2e18) {
+        auto whole = static_cast<int64_t>(value);
+        double fraction = value - static_cast<double>(whole);
+        auto result = static_cast<uint32_t>(static_cast<uint64_t>(whole));
+        result += static_cast<uint32_t>(fraction >= 0.5) - static_cast<uint32_t>(fraction <= -0.5);
+        return static_cast<int32_t>(result);
+    }
+    double whole = std::trunc(value);
+    double fraction = value - whole;
+    uint32_t result = static_cast<uint32_t>(truncate_to_int32(whole));
+    if (fraction >= 0.5) result += 1u;
+    else if (fraction <= -0.5) result -= 1u;
+    return static_cast<int32_t>(result);
+}

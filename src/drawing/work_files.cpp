@@ -257,24 +257,3 @@ double segment_direction(const Point& from, const Point& to) {
     double a = std::acos(c);
     return dy < 0 ? 6.2831852 - a : a;
 }
-
-int32_t round_half_away(double x) {
-    double i = std::trunc(x);
-    double f = x - i;
-    if (f >= 0.5) i += 1.0;
-    else if (f <= -0.5) i -= 1.0;
-    return truncate_to_int32(i);
-}
-
-int32_t round_quotient(int32_t value, double divisor) {
-    return round_half_away(static_cast<double>(value) / divisor);
-}
-
-int32_t round_to_long(double value) {
-    double whole = std::trunc(value);
-    double fraction = value - whole;
-    uint32_t result = static_cast<uint32_t>(truncate_to_int32(whole));
-    if (fraction >= 0.5) result += 1u;
-    else if (fraction <= -0.5) result -= 1u;
-    return static_cast<int32_t>(result);
-}

@@ -195,7 +195,3 @@ int close_pen_files();
 void reset_emission_for_run();
 
 double segment_direction(const Point& from, const Point& to);
-int32_t round_quotient(int32_t value, double divisor);
-int32_t round_half_away(double x);
-// Rounding half away from zero of a real, on the low 32 bits of its truncation.
-int32_t round_to_long(double value);

@@ -30,6 +30,20 @@ double convert_real(const char* text) {
     return negative ? -value : value;
 }
 
+constexpr double powers_of_ten[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The token as a real, as convert_real reads its text. A whole number of at most 2^53 and a
+// power of ten of at most 10^22 are both exact in a double, so their quotient is the one
+// correctly rounded value of the decimal number, which is what the text conversion gives.
+double token_real() {
+    const HpglLexerState& lexer = hpgl_lexer;
+    if (!lexer.token_digits_exact || lexer.token_digits > (uint64_t{1} << 53) || lexer.token_decimals > 22)
+        return convert_real(lexer.parameter_text);
+    double value = static_cast<double>(lexer.token_digits) / powers_of_ten[lexer.token_decimals];
+    return lexer.token_negative ? -value : value;
+}
+
 const char* mnemonic_subject() { return hpgl_lexer.current_mnemonic; }
 
 }  // namespace
@@ -111,20 +125,43 @@ int read_number_token() {
         return end_of_input;
     }
     int count = 0;
-    DecimalDigits integer;
-    bool past_point = false;
+    uint32_t magnitude = 0;  // the digits before any point, wrapping at 32 bits
+    uint64_t digits = 0;     // the digits before a second point (from_chars stops there)
+    int decimals = 0;
+    int points = 0;
+    bool exact = true;
+    bool negative = false;
     auto finish = [&](int result) {
         text[count] = 0;
-        lexer.token_integer = integer.value();
+        lexer.token_integer = negative ? 0u - magnitude : magnitude;
+        lexer.token_digits = digits;
+        lexer.token_decimals = decimals;
+        lexer.token_digits_exact = exact;
+        lexer.token_negative = negative;
         return result;
     };
     for (;;) {
         int c = getc_unlocked(stream);
-        if (is_digit(c) || c == '.') {
+        auto digit = static_cast<unsigned>(c - '0');
+        if (digit < 10) {
             if (count == token_limit) return finish(report_syntax_error());
             text[count++] = static_cast<char>(c);
-            if (c == '.') past_point = true;
-            else if (!past_point) integer.add(c);
+            if (points == 0) magnitude = magnitude * 10u + digit;
+            if (points < 2) {
+                // Up to 10^18 the next digit still fits; a longer number goes by its text.
+                if (digits < 1000000000000000000ull) {
+                    digits = digits * 10u + digit;
+                    decimals += points;
+                } else {
+                    exact = false;
+                }
+            }
+            continue;
+        }
+        if (c == '.') {
+            if (count == token_limit) return finish(report_syntax_error());
+            text[count++] = '.';
+            ++points;
             continue;
         }
         if (c == EOF || c == ctrl_z) return finish(end_of_input);
@@ -136,7 +173,7 @@ int read_number_token() {
         if (c == '+' || c == '-') {
             if (count == 0) {
                 text[count++] = static_cast<char>(c);
-                integer.negative = c == '-';
+                negative = c == '-';
                 continue;
             }
             ungetc(c, stream);
@@ -164,7 +201,7 @@ int read_long(int32_t& out) {
 
 int read_real(double& out) {
     int result = read_number_token();
-    if (result == read_ok) out = convert_real(hpgl_lexer.parameter_text);
+    if (result == read_ok) out = token_real();
     return result;
 }
 

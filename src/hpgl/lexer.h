@@ -27,6 +27,12 @@ struct HpglLexerState {
     // The token's sign and digits before any point, converted as they are read (wrapping
     // at 32 bits); read_int and read_long take their value from here.
     uint32_t token_integer = 0;
+    // Its digits up to a second point as one whole number, with how many follow the point,
+    // for read_real: while that number is exact in a double, so is the real (below).
+    uint64_t token_digits = 0;
+    int token_decimals = 0;
+    bool token_digits_exact = true;
+    bool token_negative = false;
 };
 extern HpglLexerState hpgl_lexer;
 
@@ -45,6 +51,5 @@ int read_label_text(char* buffer, int limit);
 int read_raw_byte(int& out);
 int report_syntax_error();
 
-int32_t round_to_long(double value);
 // Plotter units of the input to micrometres: times the input unit, truncated.
 int32_t plotter_to_micrometres(int32_t value);

@@ -2,8 +2,12 @@
 // compares the trace of results and values.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/line_answers.h"
 #include "support/memory_input.h"
@@ -225,4 +229,77 @@ TEST_F(HpglLexer, HugeValuesNeverOverflow) {
     EXPECT_EQ(round_to_long(2.5), 3);
     EXPECT_EQ(round_to_long(-2.5), -3);
     EXPECT_EQ(round_to_long(2.4999), 2);
+}
+
+namespace {
+
+// The conversions as the lexer made them from a token's text: a real by std::from_chars of
+// the text after its sign, an integer from the digits before any point, wrapping at 32 bits.
+double real_of_text(const std::string& token) {
+    const char* text = token.c_str();
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    double value = 0;
+    std::from_chars(text, text + std::strlen(text), value, std::chars_format::fixed);
+    return negative ? -value : value;
+}
+
+int32_t long_of_text(const std::string& token) {
+    uint32_t magnitude = 0;
+    std::size_t at = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    for (; at < token.size() && token[at] != '.'; ++at) magnitude = magnitude * 10u + static_cast<uint32_t>(token[at] - '0');
+    return static_cast<int32_t>(token[0] == '-' ? 0u - magnitude : magnitude);
+}
+
+uint64_t bits_of(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
+TEST_F(HpglLexer, NumbersConvertAsTheirTextSays) {
+    std::vector<std::string> tokens = {
+        "0", "-0", "+0", ".", "-.", "+", "-", "0.", ".0", "1..5", "1.2.3", "00000000000000000000000001",
+        "9007199254740992", "9007199254740993", "9007199254740992.5", "4503599627370495.5",
+        "0.1", "0.2", "0.3", "123456789012345678901234", "1.00000000000000000000001",
+        "0.0000000000000000000001", "0.00000000000000000000001", "999999999999999999.9",
+        "1000000000000000000", "10000000000000000000", "18446744073709551615", "18446744073709551616",
+        "2147483647", "2147483648", "4294967295", "4294967296", "-2147483649", "3.14159265358979323846",
+        "1" + std::string(22, '0'), "1" + std::string(23, '0'), "0." + std::string(22, '0') + "1",
+        "5" + std::string(250, '0') + ".5",
+    };
+    std::mt19937_64 random(1525);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
+    for (int i = 0; i < 200000; ++i) {
+        std::string token;
+        int pick = below(3);
+        if (pick == 1) token += '-';
+        if (pick == 2 && below(4) == 0) token += '+';
+        int length = below(4) == 0 ? 1 + below(40) : 1 + below(12);
+        int point = below(3) == 0 ? -1 : below(length + 1);
+        int second = below(20) == 0 ? below(length + 1) : -1;
+        for (int d = 0; d <= length; ++d) {
+            if (d == point || d == second) token += '.';
+            if (d < length) token += static_cast<char>('0' + (d == 0 && below(5) == 0 ? 0 : below(10)));
+        }
+        tokens.push_back(token);
+    }
+    std::string input;
+    for (const std::string& token : tokens) input += token + ",";
+    {
+        MemoryInput memory(input);
+        for (const std::string& token : tokens) {
+            double value = -1;
+            ASSERT_EQ(read_real(value), read_ok) << token;
+            ASSERT_EQ(bits_of(value), bits_of(real_of_text(token))) << token;
+        }
+    }
+    MemoryInput memory(input);
+    for (const std::string& token : tokens) {
+        int32_t value = -1;
+        ASSERT_EQ(read_long(value), read_ok) << token;
+        ASSERT_EQ(value, long_of_text(token)) << token;
+    }
 }
