@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "files/file_services.h"
+#include "files/input_bytes.h"
 
 // Read results, passed on unchanged by the command handlers.
 constexpr int read_ok = 1;
@@ -16,18 +17,10 @@ constexpr int read_stop = 0;
 // Ctrl-Z ends the input wherever it stands: what follows it is not plot data.
 constexpr int ctrl_z = 26;
 
-// The input is read byte by byte from the stream's own buffer; EOF at its end or when no
-// input is open. One byte of push-back, and it goes with the stream when the next pen file
-// is opened.
-inline int next_input_byte() {
-    std::FILE* stream = input_stream.stream;
-    if (stream == nullptr) return EOF;
-    return getc_unlocked(stream);
-}
-
-inline void put_back_input_byte(int c) {
-    if (c != EOF && input_stream.stream != nullptr) ungetc(c, input_stream.stream);
-}
+// The input is read byte by byte from its block in memory; EOF at its end or when no input
+// is open. One byte of push-back, and it goes with the stream when the next pen file is
+// opened.
+inline int next_input_byte() { return take_input_byte(); }
 
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "files/input_bytes.h"
 #include "platform/dos_files.h"
 #include "platform/memory_figures.h"
 
@@ -187,6 +188,7 @@ int open_file(StreamSlot& slot, const char* name, const char* mode) {
 }
 
 int close_file(StreamSlot& slot) {
+    if (&slot == &input_stream) forget_input_bytes();
     if (!slot.is_open()) return 1;
     std::FILE* stream = slot.stream;
     std::string name;

@@ -7,6 +7,7 @@
 
 #include "drawing/work_files.h"
 #include "files/file_services.h"
+#include "files/input_bytes.h"
 #include "hpgl/labels.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
@@ -119,11 +120,22 @@ int read_device_parameters() {
 int read_number_token() {
     HpglLexerState& lexer = hpgl_lexer;
     char* text = lexer.parameter_text;
-    std::FILE* stream = input_stream.stream;
-    if (stream == nullptr) {
+    if (input_stream.stream == nullptr) {
         text[0] = 0;
         return end_of_input;
     }
+    // The input's place is kept here while the bytes are taken: stores into the text could
+    // be stores into it, for all the compiler knows, and it would be fetched again for each.
+    const unsigned char* next = input_bytes.next;
+    const unsigned char* end = input_bytes.end;
+    auto take = [&]() -> int {
+        if (next != end) return *next++;
+        input_bytes.next = next;
+        int c = refill_input_bytes();
+        next = input_bytes.next;
+        end = input_bytes.end;
+        return c;
+    };
     int count = 0;
     uint32_t magnitude = 0;  // the digits before any point, wrapping at 32 bits
     uint64_t digits = 0;     // the digits before a second point (from_chars stops there)
@@ -141,10 +153,13 @@ int read_number_token() {
         return result;
     };
     for (;;) {
-        int c = getc_unlocked(stream);
+        int c = take();
         auto digit = static_cast<unsigned>(c - '0');
         if (digit < 10) {
-            if (count == token_limit) return finish(report_syntax_error());
+            if (count == token_limit) {
+                input_bytes.next = next;
+                return finish(report_syntax_error());
+            }
             text[count++] = static_cast<char>(c);
             if (points == 0) magnitude = magnitude * 10u + digit;
             if (points < 2) {
@@ -159,31 +174,39 @@ int read_number_token() {
             continue;
         }
         if (c == '.') {
-            if (count == token_limit) return finish(report_syntax_error());
+            if (count == token_limit) {
+                input_bytes.next = next;
+                return finish(report_syntax_error());
+            }
             text[count++] = '.';
             ++points;
             continue;
         }
-        if (c == EOF || c == ctrl_z) return finish(end_of_input);
-        if (c == ' ' || c == ',') {
+        int result;
+        if (c == EOF || c == ctrl_z) {
+            result = end_of_input;
+        } else if (c == ' ' || c == ',') {
             if (count == 0) continue;
-            return finish(read_ok);
-        }
-        if (c == ';') return finish(count == 0 ? no_parameter : read_ok);
-        if (c == '+' || c == '-') {
+            result = read_ok;
+        } else if (c == ';') {
+            result = count == 0 ? no_parameter : read_ok;
+        } else if (c == '+' || c == '-') {
             if (count == 0) {
                 text[count++] = static_cast<char>(c);
                 negative = c == '-';
                 continue;
             }
-            ungetc(c, stream);
-            return finish(read_ok);
+            --next;  // the sign begins the next number
+            result = read_ok;
+        } else if (is_capital(c)) {
+            --next;  // the letter begins the next command
+            result = count == 0 ? no_parameter : read_ok;
+        } else {
+            // Line ends, tabs and other bytes inside a parameter list are passed over.
+            continue;
         }
-        if (is_capital(c)) {
-            ungetc(c, stream);
-            return finish(count == 0 ? no_parameter : read_ok);
-        }
-        // Line ends, tabs and other bytes inside a parameter list are passed over.
+        input_bytes.next = next;
+        return finish(result);
     }
 }
 

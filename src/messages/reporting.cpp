@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/file_services.h"
+#include "files/input_bytes.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "platform/codepage866.h"
@@ -206,7 +207,7 @@ int16_t report_message(const char* subject, const char* text, int kind) {
 }
 
 int16_t report_at_position(const char* subject, const char* text, int kind) {
-    long position = stream_position(input_stream);
+    long position = input_position();
     // Positions were 32-bit: a stream without a position shows as 0xffffffff.
     auto shown = static_cast<unsigned long>(static_cast<uint32_t>(position));
     std::string located = text_format("(fpos=%#lx) %s", shown, subject ? subject : "");

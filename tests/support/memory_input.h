@@ -5,15 +5,18 @@
 #include <string>
 
 #include "files/file_services.h"
+#include "files/input_bytes.h"
 
 class MemoryInput {
 public:
     explicit MemoryInput(const std::string& text) : text_(text) {
+        forget_input_bytes();
         if (input_stream.stream != nullptr) std::fclose(input_stream.stream);
         input_stream.stream = text_.empty() ? std::fopen("/dev/null", "rb")
                                             : fmemopen(text_.data(), text_.size(), "rb");
     }
     ~MemoryInput() {
+        forget_input_bytes();
         if (input_stream.stream != nullptr) std::fclose(input_stream.stream);
         input_stream.stream = nullptr;
     }
