@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/codepage866.h"
 #include "platform/console.h"
 
@@ -26,6 +27,12 @@ struct TerminalState {
     std::string pending;        // bytes read from the terminal, not yet taken as keys
     bool ended = false;         // the terminal hung up
     int is_terminal = -1;       // whether standard input is a terminal; -1 not asked yet
+    // Key polls: the clock is read every stride-th check, and the terminal polled when it
+    // has moved on a tick since the last poll.
+    uint32_t checks = 0;
+    uint32_t stride = 1;
+    uint32_t last_tick = 0;
+    bool polled = false;
 };
 TerminalState terminal;
 
@@ -38,6 +45,28 @@ bool terminal_has_keys() {
     if (line_streams.input) return false;
     if (terminal.is_terminal < 0) terminal.is_terminal = isatty(STDIN_FILENO) == 1 ? 1 : 0;
     return terminal.is_terminal == 1;
+}
+
+// A poll of the terminal is a system call, and the progress check asks at every command of
+// a drawing: the terminal is polled at most once a clock tick (about 55 ms), soon enough for an
+// Esc. Checks that come fast read the clock only now and then: the stride doubles while the
+// clock stands still between reads, and falls back to every check when a tick has passed.
+bool key_poll_due() {
+    if (!terminal.polled) {
+        terminal.polled = true;
+        terminal.last_tick = bios_ticks();
+        return true;
+    }
+    if (++terminal.checks < terminal.stride) return false;
+    terminal.checks = 0;
+    uint32_t now = bios_ticks();
+    if (now == terminal.last_tick) {
+        if (terminal.stride < 64) terminal.stride *= 2;
+        return false;
+    }
+    terminal.stride = 1;
+    terminal.last_tick = now;
+    return true;
 }
 
 void enter_key_mode() {
@@ -185,7 +214,8 @@ bool key_waiting() {
     if (screen_in_use()) return key_pressed();
     if (!terminal_has_keys()) return false;
     enter_key_mode();
-    return !terminal.pending.empty() || fill_pending(0);
+    if (!terminal.pending.empty()) return true;
+    return key_poll_due() && fill_pending(0);
 }
 
 int read_key_code() {
