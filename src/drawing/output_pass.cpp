@@ -22,7 +22,9 @@ OutputPassState output_pass_state;
 BlockSlot segment_buffer;
 const FormatDriver* output_driver_override = nullptr;
 
-const FormatDriver& output_pass_driver() {
+const FormatDriver* output_pass_row = nullptr;
+
+const FormatDriver& look_up_output_driver() {
     return output_driver_override ? *output_driver_override : run_hooks.output_row();
 }
 
@@ -178,6 +180,7 @@ int output_pen(int16_t pen, int32_t count) {
 }
 
 int finish(int result) {
+    output_pass_row = nullptr;
     free_block(segment_buffer);
     end_segment_reading();
     if (!close_file(element_stream)) result = 0;
@@ -189,6 +192,7 @@ int finish(int result) {
 }  // namespace
 
 int output_pass() {
+    output_pass_row = &look_up_output_driver();
     placement.unit_scale = run_settings.scale_factor == 1.0;
     // Stale output of an earlier run goes first. Port and device names are not files.
     if (live_configuration.output_device == device_disk && file_names.output_file_name[0] != '\0')

@@ -20,7 +20,12 @@ extern BlockSlot segment_buffer;
 // The row of operations the pass calls: the output format's row of the driver table, or the
 // row a test installs here.
 extern const FormatDriver* output_driver_override;
-const FormatDriver& output_pass_driver();
+// The row in use while a pass runs (looked up once at its start), null between passes.
+extern const FormatDriver* output_pass_row;
+const FormatDriver& look_up_output_driver();
+inline const FormatDriver& output_pass_driver() {
+    return output_pass_row != nullptr ? *output_pass_row : look_up_output_driver();
+}
 
 int output_pass();
 int start_stroke(const Point& point);

@@ -136,77 +136,88 @@ int read_number_token() {
         end = input_bytes.end;
         return c;
     };
+    // A report names the place of the byte after the offending one.
+    auto syntax_error_at = [](const unsigned char* place) {
+        input_bytes.next = place;
+        return report_syntax_error();
+    };
     int count = 0;
-    uint32_t magnitude = 0;  // the digits before any point, wrapping at 32 bits
-    uint64_t digits = 0;     // the digits before a second point (from_chars stops there)
-    int decimals = 0;
+    // The digits as one whole number, wrapping at 64 bits: its low 32 bits are the integer
+    // value wrapped as the plotters' hosts wrapped it, whatever its length.
+    uint64_t digits = 0;
+    int decimals = 0;       // digits taken after the point
+    int fraction = 0;       // 1 after the point
     int points = 0;
-    bool exact = true;
+    int real_end = -1;      // where a second point ends the real (from_chars stops there)
+    uint64_t real_digits = 0;
+    int real_decimals = 0;
+    uint32_t magnitude = 0;  // the integer value, once a point ended it
     bool negative = false;
     auto finish = [&](int result) {
         text[count] = 0;
+        if (points == 0) magnitude = static_cast<uint32_t>(digits);
+        if (real_end < 0) {
+            real_end = count;
+            real_digits = digits;
+            real_decimals = decimals;
+        }
         lexer.token_integer = negative ? 0u - magnitude : magnitude;
-        lexer.token_digits = digits;
-        lexer.token_decimals = decimals;
-        lexer.token_digits_exact = exact;
+        lexer.token_digits = real_digits;
+        lexer.token_decimals = real_decimals;
+        // Nineteen digits or fewer cannot have wrapped.
+        int taken = real_end - (count > 0 && (text[0] == '+' || text[0] == '-')) - (points > 0);
+        lexer.token_digits_exact = taken <= 19;
         lexer.token_negative = negative;
+        input_bytes.next = next;
         return result;
     };
     for (;;) {
         int c = take();
         auto digit = static_cast<unsigned>(c - '0');
         if (digit < 10) {
-            if (count == token_limit) {
-                input_bytes.next = next;
-                return finish(report_syntax_error());
-            }
-            text[count++] = static_cast<char>(c);
-            if (points == 0) magnitude = magnitude * 10u + digit;
-            if (points < 2) {
-                // Up to 10^18 the next digit still fits; a longer number goes by its text.
-                if (digits < 1000000000000000000ull) {
-                    digits = digits * 10u + digit;
-                    decimals += points;
-                } else {
-                    exact = false;
-                }
-            }
-            continue;
+            do {
+                if (count == token_limit) return finish(syntax_error_at(next));
+                text[count++] = static_cast<char>(c);
+                digits = digits * 10u + digit;
+                decimals += fraction;
+                c = take();
+                digit = static_cast<unsigned>(c - '0');
+            } while (digit < 10);
         }
         if (c == '.') {
-            if (count == token_limit) {
-                input_bytes.next = next;
-                return finish(report_syntax_error());
+            if (count == token_limit) return finish(syntax_error_at(next));
+            if (points == 0) {
+                magnitude = static_cast<uint32_t>(digits);
+                fraction = 1;
+            } else if (points == 1) {
+                real_end = count;
+                real_digits = digits;
+                real_decimals = decimals;
             }
-            text[count++] = '.';
             ++points;
+            text[count++] = '.';
             continue;
         }
-        int result;
-        if (c == EOF || c == ctrl_z) {
-            result = end_of_input;
-        } else if (c == ' ' || c == ',') {
+        if (c == EOF || c == ctrl_z) return finish(end_of_input);
+        if (c == ' ' || c == ',') {
             if (count == 0) continue;
-            result = read_ok;
-        } else if (c == ';') {
-            result = count == 0 ? no_parameter : read_ok;
-        } else if (c == '+' || c == '-') {
+            return finish(read_ok);
+        }
+        if (c == ';') return finish(count == 0 ? no_parameter : read_ok);
+        if (c == '+' || c == '-') {
             if (count == 0) {
                 text[count++] = static_cast<char>(c);
                 negative = c == '-';
                 continue;
             }
             --next;  // the sign begins the next number
-            result = read_ok;
-        } else if (is_capital(c)) {
-            --next;  // the letter begins the next command
-            result = count == 0 ? no_parameter : read_ok;
-        } else {
-            // Line ends, tabs and other bytes inside a parameter list are passed over.
-            continue;
+            return finish(read_ok);
         }
-        input_bytes.next = next;
-        return finish(result);
+        if (is_capital(c)) {
+            --next;  // the letter begins the next command
+            return finish(count == 0 ? no_parameter : read_ok);
+        }
+        // Line ends, tabs and other bytes inside a parameter list are passed over.
     }
 }
 

@@ -172,6 +172,15 @@ TEST_F(HpglLexer, SyntaxErrorsAskAndResumeAfterTheOffendingByte) {
     run_cases(cases, std::size(cases));
 }
 
+TEST_F(HpglLexer, SyntaxErrorsNameThePlaceAfterTheOffendingByte) {
+    LineAnswers answers("Y\nY\n");
+    EXPECT_EQ(trace("PA" + std::string(258, '1') + ";", "ml"), "ok PA | ok -954437177 !");
+    EXPECT_EQ(trace(std::string(70000, ' ') + "~", "m"), "ok !");
+    std::string shown = answers.output();
+    EXPECT_NE(shown.find("(fpos=0x104) PA"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(fpos=0x11171) "), std::string::npos) << shown;
+}
+
 TEST_F(HpglLexer, SyntaxErrorAnsweredNoStops) {
     LineAnswers answers("N\n");
     EXPECT_EQ(trace("PA~PU", "mm"), "ok PA | stop !");
