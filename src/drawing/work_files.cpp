@@ -126,35 +126,46 @@ int begin_element() {
     return 1;
 }
 
+namespace {
+
+// A path counts its segments in 16 bits: a longer one goes on as a new path from the end of
+// the full one, so that no stroke is lost to a wrapped count. (Apart from the common road, so
+// that the current point, just stored coordinate by coordinate, is not read back whole there:
+// such a read waits for the stores.)
+[[gnu::noinline]] int continue_full_path() {
+    Point next = emission.current_point;
+    emission.current_point = emission.segment_being_built.end;
+    int continued = write_element() && begin_element();
+    emission.current_point = next;
+    return continued;
+}
+
+// The whole circle's bounding square, whatever part of it the arc covers.
+[[gnu::noinline]] void extend_extents_by_circle() {
+    const Point& c = emission.segment_being_built.centre;
+    int64_t r = point_distance(emission.current_point, c);
+    Point saved = emission.current_point;
+    emission.current_point = Point{clamp_to_int32(c.x - r), clamp_to_int32(c.y - r)};
+    extend_extents();
+    emission.current_point = Point{clamp_to_int32(c.x + r), clamp_to_int32(c.y + r)};
+    extend_extents();
+    emission.current_point = saved;
+}
+
+}  // namespace
+
 int emit_segment(int kind) {
     if (!map_pending_pen()) return 0;
     if (emission.element_being_built.segment_count == UINT16_MAX &&
-        emission.element_being_built.kind == element_path) {
-        // A path counts its segments in 16 bits: a longer one goes on as a new path from the
-        // end of the full one, so that no stroke is lost to a wrapped count.
-        Point next = emission.current_point;
-        emission.current_point = emission.segment_being_built.end;
-        int continued = write_element() && begin_element();
-        emission.current_point = next;
-        if (!continued) return 0;
-    }
+        emission.element_being_built.kind == element_path && !continue_full_path())
+        return 0;
     extend_extents();
     SegmentRecord& segment = emission.segment_being_built;
     segment.kind = static_cast<uint8_t>(kind);
     // Coordinate by coordinate, as the readers have just stored them.
     segment.end.x = emission.current_point.x;
     segment.end.y = emission.current_point.y;
-    if (kind == segment_clockwise || kind == segment_counter_clockwise) {
-        // The whole circle's bounding square, whatever part of it the arc covers.
-        int64_t r = point_distance(emission.current_point, segment.centre);
-        const Point& c = segment.centre;
-        Point saved = emission.current_point;
-        emission.current_point = Point{clamp_to_int32(c.x - r), clamp_to_int32(c.y - r)};
-        extend_extents();
-        emission.current_point = Point{clamp_to_int32(c.x + r), clamp_to_int32(c.y + r)};
-        extend_extents();
-        emission.current_point = saved;
-    }
+    if (kind == segment_clockwise || kind == segment_counter_clockwise) extend_extents_by_circle();
     segment.line_type = static_cast<int8_t>(emission.current_line_type & 0xFF);
     segment.pattern_length = emission.current_pattern_length;
     if (files_ready()) {

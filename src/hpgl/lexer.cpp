@@ -39,10 +39,14 @@ constexpr double powers_of_ten[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  
 // correctly rounded value of the decimal number, which is what the text conversion gives.
 double token_real() {
     const HpglLexerState& lexer = hpgl_lexer;
-    if (!lexer.token_digits_exact || lexer.token_digits > (uint64_t{1} << 53) || lexer.token_decimals > 22)
+    char sign = lexer.parameter_text[0];
+    bool signed_text = sign == '+' || sign == '-';
+    // Nineteen digits or fewer cannot have wrapped.
+    int digits = lexer.token_real_length - signed_text - (lexer.token_points > 0);
+    if (digits > 19 || lexer.token_digits > (uint64_t{1} << 53) || lexer.token_decimals > 22)
         return convert_real(lexer.parameter_text);
     double value = static_cast<double>(lexer.token_digits) / powers_of_ten[lexer.token_decimals];
-    return lexer.token_negative ? -value : value;
+    return sign == '-' ? -value : value;
 }
 
 const char* mnemonic_subject() { return hpgl_lexer.current_mnemonic; }
@@ -164,10 +168,8 @@ int read_number_token() {
         lexer.token_integer = negative ? 0u - magnitude : magnitude;
         lexer.token_digits = real_digits;
         lexer.token_decimals = real_decimals;
-        // Nineteen digits or fewer cannot have wrapped.
-        int taken = real_end - (count > 0 && (text[0] == '+' || text[0] == '-')) - (points > 0);
-        lexer.token_digits_exact = taken <= 19;
-        lexer.token_negative = negative;
+        lexer.token_real_length = real_end;
+        lexer.token_points = points;
         input_bytes.next = next;
         return result;
     };

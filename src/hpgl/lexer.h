@@ -27,12 +27,13 @@ struct HpglLexerState {
     // The token's sign and digits before any point, converted as they are read (wrapping
     // at 32 bits); read_int and read_long take their value from here.
     uint32_t token_integer = 0;
-    // Its digits up to a second point as one whole number, with how many follow the point,
-    // for read_real: while that number is exact in a double, so is the real (below).
+    // For read_real: the digits up to a second point as one whole number (wrapping at 64
+    // bits), how many follow the point, the length of the text up to a second point and the
+    // points in the text. While that number is exact in a double, so is the real.
     uint64_t token_digits = 0;
     int token_decimals = 0;
-    bool token_digits_exact = true;
-    bool token_negative = false;
+    int token_real_length = 0;
+    int token_points = 0;
 };
 extern HpglLexerState hpgl_lexer;
 
