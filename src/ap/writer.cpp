@@ -62,10 +62,21 @@ int ap_command(uint8_t code) {
     return ap_write_word_raw(code);
 }
 
+namespace {
+
+// Micrometres to steps: full and half steps are whole numbers of micrometres.
+int32_t to_steps(int32_t micrometres, double unit) {
+    if (unit == 50.0) return round_quotient_by<50>(micrometres);
+    if (unit == 25.0) return round_quotient_by<25>(micrometres);
+    return round_quotient(micrometres, unit);
+}
+
+}  // namespace
+
 int ap_move_to(const Point& point) {
     const double unit = ap_writer.output_unit;
-    int64_t x = round_quotient(point.x, unit);
-    int64_t y = round_quotient(point.y, unit);
+    int64_t x = to_steps(point.x, unit);
+    int64_t y = to_steps(point.y, unit);
     int64_t start_x = plotter_position.x;
     int64_t start_y = plotter_position.y;
     int64_t dx = x - start_x;
@@ -75,11 +86,14 @@ int ap_move_to(const Point& point) {
     int64_t longest = std::max(std::llabs(dx), std::llabs(dy));
     int64_t parts = longest > ap_longest_move ? (longest + ap_longest_move - 1) / ap_longest_move : 1;
     for (int64_t part = 1; part <= parts; ++part) {
-        int64_t to_x = start_x + dx * part / parts;
-        int64_t to_y = start_y + dy * part / parts;
+        // A move of one part goes straight to the point, without dividing by one.
+        int64_t to_x = parts == 1 ? x : start_x + dx * part / parts;
+        int64_t to_y = parts == 1 ? y : start_y + dy * part / parts;
         if (!account_block(4)) return 0;
-        if (!write_word(displacement_word(to_x - plotter_position.x))) return 0;
-        if (!write_word(displacement_word(to_y - plotter_position.y))) return 0;
+        uint16_t words[2] = {displacement_word(to_x - plotter_position.x), displacement_word(to_y - plotter_position.y)};
+        const uint8_t bytes[4] = {static_cast<uint8_t>(words[0] >> 8), static_cast<uint8_t>(words[0] & 0xFF),
+                                  static_cast<uint8_t>(words[1] >> 8), static_cast<uint8_t>(words[1] & 0xFF)};
+        if (!write_output(bytes, sizeof bytes)) return 0;
         plotter_position = Point{static_cast<int32_t>(to_x), static_cast<int32_t>(to_y)};
     }
     ap_writer.pen_position = point;

@@ -3,6 +3,7 @@
 // writes nothing.
 #include "cil/writer.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -49,33 +50,46 @@ int cil_speed_class(int value) {
     return c < 3 ? c : 3;
 }
 
-int cil_write_coordinates(const Point& point) {
-    int32_t x = round_quotient(point.x, cil_writer.output_unit);
-    int32_t y = round_quotient(point.y, cil_writer.output_unit);
+namespace {
+
+// The statement's code (none for the coordinates alone), then "X,Y;" of a placed point,
+// written at once: statements are most of the output, so no format string.
+int write_statement(const char* code, const Point& point) {
+    // Steps of 0.1 mm are whole numbers of micrometres.
+    const double unit = cil_writer.output_unit;
+    int32_t x = unit == 100.0 ? round_quotient_by<100>(point.x) : round_quotient(point.x, unit);
+    int32_t y = unit == 100.0 ? round_quotient_by<100>(point.y) : round_quotient(point.y, unit);
     int32_t shown_x = x;
     int32_t shown_y = y;
     if (incremental()) {
         shown_x = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(plotter_position.x));
         shown_y = static_cast<int32_t>(static_cast<uint32_t>(y) - static_cast<uint32_t>(plotter_position.y));
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%li,%li;", static_cast<long>(shown_x), static_cast<long>(shown_y));
+    char text[48];  // a code, two numbers of at most 11 characters, "," and ";"
+    char* end = text;
+    while (*code != '\0') *end++ = *code++;
+    end = std::to_chars(end, end + 11, shown_x).ptr;
+    *end++ = ',';
+    end = std::to_chars(end, end + 11, shown_y).ptr;
+    *end++ = ';';
     plotter_position = Point{x, y};
-    if (!write_text(text)) return 0;
+    if (!write_output(text, static_cast<std::size_t>(end - text))) return 0;
     return check_progress();
 }
 
+}  // namespace
+
+int cil_write_coordinates(const Point& point) { return write_statement("", point); }
+
 int cil_move_pen_down(const Point& point) {
-    if (!write_text(incremental() ? "MR" : "MA")) return 0;
     cil_writer.moved_without_drawing = true;
     cil_writer.last_move = point;
-    return cil_write_coordinates(point);
+    return write_statement(incremental() ? "MR" : "MA", point);
 }
 
 int cil_draw_to(const Point& point) {
     cil_writer.moved_without_drawing = false;
-    if (!write_text(incremental() ? "DR" : "DA")) return 0;
-    return cil_write_coordinates(point);
+    return write_statement(incremental() ? "DR" : "DA", point);
 }
 
 double cil_output_unit() { return cil_writer.output_unit; }

@@ -47,6 +47,20 @@ inline int32_t round_quotient(int32_t value, double divisor) {
     return round_half_away(static_cast<double>(value) / divisor);
 }
 
+// round_quotient by a divisor that is a whole number from 1 to 65536, known when compiled:
+// the remainder says which way the quotient rounds, and the division is a multiplication.
+// The real quotient rounds the same way: a fraction that is not a half lies at least
+// 1/(2 divisor) from one, far more than the real division's error on a 32-bit value.
+template <int32_t divisor>
+inline int32_t round_quotient_by(int32_t value) {
+    static_assert(divisor >= 1 && divisor <= 65536);
+    int32_t whole = value / divisor;
+    int32_t rest = value % divisor;
+    int32_t twice = rest < 0 ? -2 * rest : 2 * rest;
+    if (twice >= divisor) whole += value < 0 ? -1 : 1;
+    return whole;
+}
+
 // Rounding half away from zero of a real, on the low 32 bits of its truncation.
 inline int32_t round_to_long(double value) {
     if (value > -9.2e18 && value < 9.2e18) {

@@ -67,10 +67,17 @@ int advance_pattern() {
 
 }  // namespace
 
+namespace {
+// The pattern length the step lengths were last filled from: every segment sets its pattern
+// up, and most segments have the one of the segment before.
+int64_t lengths_filled_for = -1;
+}  // namespace
+
 void set_pattern_lengths(int32_t pattern_length) {
     for (auto& list : line_patterns)
         for (PatternStep& step : list)
             step.length = static_cast<int32_t>(static_cast<int64_t>(pattern_length) * step.percent / 100);
+    lengths_filled_for = pattern_length;
 }
 
 void set_line_pattern(int16_t line_type, uint16_t pattern_length, int32_t maximum_length) {
@@ -80,7 +87,7 @@ void set_line_pattern(int16_t line_type, uint16_t pattern_length, int32_t maximu
         type = solid_list;
         length = maximum_length;
     }
-    set_pattern_lengths(length);
+    if (length != lengths_filled_for) set_pattern_lengths(length);
     pattern_state.list = line_patterns[type];
     pattern_state.step = 0;
     pattern_state.remaining = pattern_state.list[0].length;
@@ -97,8 +104,10 @@ int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
     SegmentRecord chord = record;
     chord.kind = segment_line;
     const Point& centre = record.centre;
-    double a0 = segment_direction(centre, emission.current_point);
-    double a1 = segment_direction(centre, record.end);
+    const double raw_start = segment_direction(centre, emission.current_point);
+    const double raw_end = segment_direction(centre, record.end);
+    double a0 = raw_start;
+    double a1 = raw_end;
     double r = point_distance(centre, emission.current_point);
     uint8_t chord_angle = record.chord_angle != 0 ? record.chord_angle : default_chord_angle;
     double step = chord_angle * half_turn / 180.0;
@@ -119,8 +128,6 @@ int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
     if (!(emission.current_point == record.end)) {
         // An arc whose ends differ is never a full circle: the adjustments near angle 0 and a
         // sweep too small to see would otherwise draw a whole circle for a tiny arc.
-        double raw_start = segment_direction(centre, emission.current_point);
-        double raw_end = segment_direction(centre, record.end);
         double directed = clockwise ? raw_start - raw_end : raw_end - raw_start;
         if (directed < 0) directed += full_turn;
         if (std::fabs(s - directed) > 0.001) {
@@ -179,13 +186,13 @@ int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
             position = record.end;
             break;
         }
-        double angle = segment_direction(position, record.end);
         int32_t piece = distance < pattern_state.remaining ? distance : pattern_state.remaining;
         pattern_state.remaining -= piece;
         Point p;
         if (piece == distance) {
             p = record.end;  // the last piece lands on the line's end, not a truncation short
         } else {
+            double angle = segment_direction(position, record.end);
             p = Point{truncate_to_int32(piece * std::cos(angle) + position.x),
                       truncate_to_int32(piece * std::sin(angle) + position.y)};
         }
@@ -195,6 +202,8 @@ int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
             emission.current_point = p;
         }
         position = p;
+        // At the line's end the next turn would find no distance left.
+        if (piece == distance) break;
     }
     return 1;
 }

@@ -237,14 +237,29 @@ int delete_pen_files(int16_t pen) {
 
 int read_block(void* buffer, std::size_t size, std::size_t count, StreamSlot& slot) {
     if (count == 0 || size == 0) return 1;
-    if (slot.is_open() && std::fread(buffer, size, count, slot.stream) == count) return 1;
+    if (slot.is_open() && fread_unlocked(buffer, size, count, slot.stream) == count) return 1;
     file_failure_reporting.report_message_number(stream_file_name(slot), 172);
     return 0;
 }
 
+namespace {
+
+// A few bytes (an AP word, a work element) go into the stream's buffer byte by byte: the call
+// of fwrite costs more than they do. One thread: the stream's lock would only cost time.
+bool put_bytes(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+    std::size_t length = size * count;
+    if (length > 16) return fwrite_unlocked(buffer, size, count, stream) == count;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    for (std::size_t i = 0; i < length; ++i)
+        if (putc_unlocked(bytes[i], stream) == EOF) return false;
+    return true;
+}
+
+}  // namespace
+
 int write_block(const void* buffer, std::size_t size, std::size_t count, StreamSlot& slot) {
     if (count == 0 || size == 0) return 1;
-    if (slot.is_open() && std::fwrite(buffer, size, count, slot.stream) == count) return 1;
+    if (slot.is_open() && put_bytes(buffer, size, count, slot.stream)) return 1;
     file_failure_reporting.report_message_number(stream_file_name(slot), 171);
     return 0;
 }

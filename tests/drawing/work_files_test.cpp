@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "drawing_support.h"
 #include "support/temp_dir.h"
@@ -298,6 +301,57 @@ TEST(WorkFilesGeometry, RoundingIsHalfAwayFromZero) {
     EXPECT_EQ(round_quotient(-37, 25.0), -1);   // -1.48
     EXPECT_EQ(round_quotient(-38, 25.0), -2);   // -1.52
     EXPECT_EQ(round_quotient(125, 50.0), 3);    // 2.5
+}
+
+// The roundings as the truncation of the real by std::trunc defines them, beside the fast
+// roads: every value, small or past the 64-bit range, NaN included, rounds alike.
+TEST(WorkFilesGeometry, FastRoundingsGiveTheRoundingsOfTheTruncation) {
+    auto half_away = [](double x) {
+        double i = std::trunc(x);
+        double f = x - i;
+        if (f >= 0.5) i += 1.0;
+        else if (f <= -0.5) i -= 1.0;
+        return truncate_to_int32(i);
+    };
+    auto to_long = [](double x) {
+        double whole = std::trunc(x);
+        double fraction = x - whole;
+        auto result = static_cast<uint32_t>(truncate_to_int32(whole));
+        if (fraction >= 0.5) result += 1u;
+        else if (fraction <= -0.5) result -= 1u;
+        return static_cast<int32_t>(result);
+    };
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, 2147483647.5, -2147483648.5,
+                                  4294967295.5, 9.2e18, -9.2e18, 9.19999999999e18, -9.19999999999e18,
+                                  1e300, -1e300, std::nan(""), 4503599627370495.5, -4503599627370495.5,
+                                  9007199254740993.0, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t bits = random();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        values.push_back(x);
+        values.push_back(static_cast<double>(static_cast<int64_t>(random())) / static_cast<double>(1 + random() % 1000));
+        values.push_back(static_cast<double>(static_cast<int32_t>(random())) + 0.5);
+    }
+    for (double x : values) {
+        ASSERT_EQ(round_half_away(x), half_away(x)) << x;
+        ASSERT_EQ(round_to_long(x), to_long(x)) << x;
+    }
+}
+
+TEST(WorkFilesGeometry, WholeDivisorsRoundAsTheRealQuotient) {
+    std::vector<int32_t> values = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+    for (int32_t k = -2000; k <= 2000; ++k)
+        for (int32_t d : {12, 13, 24, 25, 26, 49, 50, 51, 99, 100, 101}) values.push_back(k * 100 + d - 100);
+    std::mt19937 random(100);
+    for (int i = 0; i < 300000; ++i) values.push_back(static_cast<int32_t>(random()));
+    for (int32_t v : values) {
+        ASSERT_EQ(round_quotient_by<25>(v), round_quotient(v, 25.0)) << v;
+        ASSERT_EQ(round_quotient_by<50>(v), round_quotient(v, 50.0)) << v;
+        ASSERT_EQ(round_quotient_by<100>(v), round_quotient(v, 100.0)) << v;
+    }
 }
 
 }  // namespace
