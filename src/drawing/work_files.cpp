@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "drawing/pen_mapping.h"
 #include "files/file_services.h"
@@ -32,9 +33,11 @@ bool files_ready() {
     return emission.files_pen >= 0 && element_stream.is_open() && segment_stream.is_open();
 }
 
-// Puts the open pair aside, still open, for its pen to draw again.
+// Puts the open pair aside, still open, for its pen to draw again; what waits for it is
+// written first.
 int park_open_files() {
     int16_t pen = emission.files_pen;
+    if (!write_pending_segments()) return 0;
     emission.files_pen = -1;
     if (pen < 0 || !element_stream.is_open() || !segment_stream.is_open()) return 1;
     ParkedPenFiles* place = nullptr;
@@ -47,7 +50,8 @@ int park_open_files() {
         StreamSlot segment{place->segment};
         closed = close_file(element) & close_file(segment);
     }
-    *place = ParkedPenFiles{pen, element_stream.stream, segment_stream.stream, emission.pen_changes};
+    *place = ParkedPenFiles{pen, element_stream.stream, segment_stream.stream, emission.segment_file_length,
+                            emission.pen_changes};
     element_stream.stream = nullptr;
     segment_stream.stream = nullptr;
     return closed;
@@ -58,6 +62,7 @@ bool unpark_files(int16_t pen) {
         if (parked.pen != pen) continue;
         element_stream.stream = parked.element;
         segment_stream.stream = parked.segment;
+        emission.segment_file_length = parked.segment_length;
         parked = ParkedPenFiles{};
         return true;
     }
@@ -78,14 +83,14 @@ int open_current_pen_files() {
     if (emission.pen_element_counts[pen] == 0) {
         if (!open_pen_element_file(pen, "wb")) return 0;
         if (!open_pen_segment_file(pen, "wb")) return 0;
-        // After one seek the stream knows its position, so the segment offset asked for at
-        // every element is had without a system call.
-        if (!seek_file(segment_stream, 0, seek_start)) return 0;
+        emission.segment_file_length = 0;
     } else {
         if (!open_pen_element_file(pen, "rb+")) return 0;
         if (!seek_file(element_stream, 0, seek_end)) return 0;
         if (!open_pen_segment_file(pen, "rb+")) return 0;
         if (!seek_file(segment_stream, 0, seek_end)) return 0;
+        long length = stream_position(segment_stream);
+        emission.segment_file_length = length < 0 ? 0 : length;
     }
     emission.files_pen = pen;
     return 1;
@@ -101,9 +106,6 @@ int select_input_pen(int16_t pen) {
 }
 
 int begin_element() {
-    // The records of the element before go first: the new element's offset follows them,
-    // and a label writes its text straight after this.
-    if (!write_pending_segments()) return 0;
     if (!map_pending_pen()) return 0;
     emission.pen_state = pen_is_down;
     int16_t pen = emission.current_output_pen;
@@ -119,8 +121,9 @@ int begin_element() {
     extend_extents();
     WorkElement& element = emission.element_being_built;
     element.start = emission.current_point;
-    long position = files_ready() ? stream_position(segment_stream) : 0;
-    element.segment_offset = static_cast<int32_t>(position < 0 ? 0 : position);
+    // Behind the records of the elements before, written or waiting.
+    int64_t position = files_ready() ? emission.segment_file_length + static_cast<int64_t>(emission.pending_segment_bytes) : 0;
+    element.segment_offset = static_cast<int32_t>(position);
     element.segment_count = 0;
     element.kind = element_path;
     return 1;
@@ -184,11 +187,36 @@ int emit_segment(int kind) {
 }
 
 int write_pending_segments() {
+    int result = 1;
     std::size_t length = emission.pending_segment_bytes;
-    if (length == 0) return 1;
     emission.pending_segment_bytes = 0;
-    if (!segment_stream.is_open() || segment_stream.stream != emission.pending_segment_stream) return 1;
-    return write_block(emission.pending_segments, 1, length, segment_stream);
+    if (length != 0 && segment_stream.is_open() && segment_stream.stream == emission.pending_segment_stream) {
+        result = write_block(emission.pending_segments, 1, length, segment_stream);
+        emission.segment_file_length += static_cast<int64_t>(length);
+    }
+    length = emission.pending_element_bytes;
+    emission.pending_element_bytes = 0;
+    if (length != 0 && element_stream.is_open() && element_stream.stream == emission.pending_element_stream &&
+        !write_block(emission.pending_elements, 1, length, element_stream))
+        result = 0;
+    return result;
+}
+
+int write_segment_bytes(const void* bytes, std::size_t length) {
+    if (emission.pending_segment_bytes != 0 && emission.pending_segment_stream != segment_stream.stream &&
+        !write_pending_segments())
+        return 0;
+    if (emission.pending_segment_bytes + length > pending_segment_capacity) {
+        if (!write_pending_segments()) return 0;
+        if (length > pending_segment_capacity) {
+            emission.segment_file_length += static_cast<int64_t>(length);
+            return write_block(bytes, 1, length, segment_stream);
+        }
+    }
+    std::memcpy(emission.pending_segments + emission.pending_segment_bytes, bytes, length);
+    emission.pending_segment_bytes += length;
+    emission.pending_segment_stream = segment_stream.stream;
+    return 1;
 }
 
 int end_element() {
@@ -198,7 +226,6 @@ int end_element() {
 }
 
 int write_element() {
-    if (!write_pending_segments()) return 0;
     if (!map_pending_pen()) return 0;
     WorkElement& element = emission.element_being_built;
     element.end = emission.current_point;
@@ -207,9 +234,15 @@ int write_element() {
         return 1;
     // The element goes with its segment records: to the pen whose files are open.
     if (!files_ready()) return 1;
-    uint8_t bytes[element_record_size];
-    encode_element(element, bytes);
-    if (!write_block(bytes, element_record_size, 1, element_stream)) return 0;
+    if (emission.pending_element_bytes != 0 && emission.pending_element_stream != element_stream.stream &&
+        !write_pending_segments())
+        return 0;
+    if (emission.pending_element_bytes + element_record_size > pending_element_capacity &&
+        !write_pending_segments())
+        return 0;
+    encode_element(element, emission.pending_elements + emission.pending_element_bytes);
+    emission.pending_element_bytes += element_record_size;
+    emission.pending_element_stream = element_stream.stream;
     emission.pen_element_counts[emission.files_pen]++;
     emission.total_element_count++;
     return 1;
@@ -243,6 +276,7 @@ int close_pen_files() {
 
 void reset_emission_for_run() {
     emission.pending_segment_bytes = 0;
+    emission.pending_element_bytes = 0;
     zero_point(emission.current_point);
     emission.extents = Extents{};
     emission.input_window = InputWindow{};

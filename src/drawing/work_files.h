@@ -133,9 +133,11 @@ struct InputWindow {
     Point high;  // maxima
 };
 
-// Segment records wait here on their way to the segment file, so that they go out in blocks
-// rather than one write each: 3072 records, about the stream's own buffer.
+// Segment records and label blocks wait here on their way to the segment file, and work
+// elements on theirs to the element file, so that they go out in blocks rather than one write
+// each: 3072 records, about the stream's own buffer, and as many elements.
 constexpr std::size_t pending_segment_capacity = 3072 * segment_record_size;
+constexpr std::size_t pending_element_capacity = 3072 * element_record_size;
 
 // The work files of pens drawn earlier in the reading stay open while another pen draws, so
 // that a drawing changing pens often does not open and seek its files at every change: up to
@@ -145,6 +147,7 @@ struct ParkedPenFiles {
     int16_t pen = -1;  // -1 an empty place
     std::FILE* element = nullptr;
     std::FILE* segment = nullptr;
+    int64_t segment_length = 0;
     uint32_t last_drawn = 0;
 };
 
@@ -166,11 +169,17 @@ struct EmissionState {
     int32_t total_element_count = 0;
     Extents extents;
     InputWindow input_window;
-    // Records emitted but not yet written, and the segment stream they belong to. They wait
-    // only while an element is open: beginning or writing an element writes them out.
+    // The bytes written to the open segment file so far: with those still waiting, where the
+    // next element's records begin.
+    int64_t segment_file_length = 0;
+    // Records and elements emitted but not yet written, and the streams they belong to. They
+    // wait until their block is full or the pen's files are put aside or closed.
     std::size_t pending_segment_bytes = 0;
     std::FILE* pending_segment_stream = nullptr;
     uint8_t pending_segments[pending_segment_capacity] = {};
+    std::size_t pending_element_bytes = 0;
+    std::FILE* pending_element_stream = nullptr;
+    uint8_t pending_elements[pending_element_capacity] = {};
 };
 extern EmissionState emission;
 
@@ -184,9 +193,13 @@ int begin_element();
 int emit_segment(int kind);
 int end_element();
 int write_element();
-// Writes the waiting segment records to their segment file; 0 after a reported write failure.
-// Records whose stream was closed meanwhile are dropped. Called before the files are closed.
+// Writes the waiting segment records and elements to their files; 0 after a reported write
+// failure. Records whose stream was closed meanwhile are dropped. Called before the files are
+// closed.
 int write_pending_segments();
+// Appends bytes of the open element's data (a label block) to the segment file, after the
+// records waiting there. 0 after a reported write failure.
+int write_segment_bytes(const void* bytes, std::size_t length);
 void extend_extents();
 // Writes the waiting records and closes the work files of every pen, the open pair and those
 // kept open. 0 after a reported failure (each file is closed all the same).

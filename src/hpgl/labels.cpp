@@ -363,9 +363,8 @@ int emit_label() {
     if (emission.pen_files_open && segment_stream.is_open()) {
         uint8_t attributes[label_attribute_bytes];
         encode_label_attributes(s, attributes);
-        if (!write_block(attributes, 1, label_attribute_bytes, segment_stream)) return 0;
-        if (count > 0 &&
-            !write_block(hpgl_lexer.parameter_text, 1, static_cast<std::size_t>(count), segment_stream))
+        if (!write_segment_bytes(attributes, label_attribute_bytes)) return 0;
+        if (count > 0 && !write_segment_bytes(hpgl_lexer.parameter_text, static_cast<std::size_t>(count)))
             return 0;
     }
     if (!write_element()) return 0;

@@ -121,7 +121,11 @@ int read_device_parameters() {
     }
 }
 
-int read_number_token() {
+namespace {
+
+// The token reader itself, put in place where the coordinates of a point are read: a call
+// for each would cost about as much as the reading of its digits.
+[[gnu::always_inline]] inline int lex_number_token() {
     HpglLexerState& lexer = hpgl_lexer;
     char* text = lexer.parameter_text;
     if (input_stream.stream == nullptr) {
@@ -223,6 +227,17 @@ int read_number_token() {
     }
 }
 
+// read_long without the call of the token reader.
+[[gnu::always_inline]] inline int lex_long(int32_t& out) {
+    int result = lex_number_token();
+    if (result == read_ok) out = static_cast<int32_t>(hpgl_lexer.token_integer);
+    return result;
+}
+
+}  // namespace
+
+int read_number_token() { return lex_number_token(); }
+
 int read_int(int16_t& out) {
     int result = read_number_token();
     if (result == read_ok) out = low_16_bits(hpgl_lexer.token_integer);
@@ -259,9 +274,9 @@ int read_point(Point& plotter, Point& micrometres) {
     if (!state.scaling) {
         int32_t x = 0;
         int32_t y = 0;
-        int result = read_long(x);
+        int result = lex_long(x);
         if (result != read_ok) return result;
-        result = read_long(y);
+        result = lex_long(y);
         if (result != read_ok) return result;
         Point p{x, y};
         if (state.relative) {

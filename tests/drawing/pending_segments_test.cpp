@@ -118,6 +118,41 @@ TEST_F(WorkFilesPendingSegments, PensDrawnInTurnKeepFewFilesOpenAndEveryRecordIn
     }
 }
 
+TEST_F(WorkFilesPendingSegments, ElementsAndBlocksBeyondTheirWaitingRoomsKeepTheirOrder) {
+    // More elements than wait at once, and a block longer than the records' waiting room
+    // between two of them: it follows the records before it, and the offsets count it.
+    const int elements = static_cast<int>(pending_element_capacity / element_record_size) * 2 + 5;
+    select_input_pen(3);
+    for (int i = 0; i < elements; ++i) {
+        path(i * 10, 1);
+        if (i == 100) {
+            emission.current_point = Point{0, 0};
+            ASSERT_EQ(begin_element(), 1);
+            std::string block(pending_segment_capacity + 7, 'L');
+            ASSERT_EQ(write_segment_bytes(block.data(), block.size()), 1);
+            emission.element_being_built.kind = element_label;
+            ASSERT_EQ(write_element(), 1);
+        }
+    }
+    std::string written = file("TR3.$WF");
+    std::string segments = file("SG3.$WF");
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(elements + 1) * element_record_size);
+    const std::size_t block_length = pending_segment_capacity + 7;
+    ASSERT_EQ(segments.size(), static_cast<std::size_t>(elements) * segment_record_size + block_length);
+    for (int i = 0, n = 0; i < elements; ++i, ++n) {
+        if (i == 101) {
+            WorkElement label = element_at(written, static_cast<std::size_t>(n++));
+            EXPECT_EQ(label.segment_offset, static_cast<int32_t>(101 * segment_record_size));
+            EXPECT_EQ(segments.substr(label.segment_offset, block_length), std::string(block_length, 'L'));
+        }
+        WorkElement element = element_at(written, static_cast<std::size_t>(n));
+        ASSERT_EQ(element.start, (Point{i * 10, 0})) << i;
+        std::size_t offset = static_cast<std::size_t>(i) * segment_record_size + (i > 100 ? block_length : 0);
+        ASSERT_EQ(element.segment_offset, static_cast<int32_t>(offset)) << i;
+        ASSERT_EQ(end_of_record(segments.substr(offset), 0), (Point{i * 10 + 1, 0})) << i;
+    }
+}
+
 TEST_F(WorkFilesPendingSegments, AnElementBegunWhileRecordsWaitStartsAfterThem) {
     // A reader that begins an element while one is still open (the pen stays down across the
     // change) gets an offset behind the open element's records.
