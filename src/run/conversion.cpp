@@ -21,6 +21,8 @@
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
+#include "preview/plot_figures.h"
+#include "preview/preview_row.h"
 #include "run/driver_table.h"
 #include "run/output_files.h"
 #include "run/report.h"
@@ -188,7 +190,7 @@ int read_drawing() {
 RunOutputState run_output_state;
 
 void install_run_hooks() {
-    run_hooks = RunHooks{run_check_progress, run_next_input_file, open_output_for_pen, output_driver};
+    run_hooks = RunHooks{run_check_progress, run_next_input_file, open_run_output, run_output_row};
     configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
 }
 
@@ -204,10 +206,13 @@ int run_conversion() {
     forget_progress_line();
     live_configuration = saved_configuration;
 
-    if (!program_state.menu_mode) {
-        char typed[name_buffer_size];
-        std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
-        typed[sizeof typed - 1] = '\0';
+    char typed[name_buffer_size];
+    std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
+    typed[sizeof typed - 1] = '\0';
+    if (run_output_state.preview) {
+        if (name_preview_file(typed) == 0) return 1;
+        if (!program_state.menu_mode && check_preview_file() == 0) return 0;
+    } else if (!program_state.menu_mode) {
         if (check_output_name(typed) == 0) return 1;
         if (check_output_file(typed) == 0) return 0;
     }
@@ -226,15 +231,31 @@ int run_conversion() {
     if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0) {
         result = 1;
     } else {
-        run_output_state.writing = true;
-        if (output_pass() == 0) {
-            result = 1;
-            discard_partial_output();
-        }
-        run_output_state.writing = false;
+        result = output_step();
     }
     close_run_streams();
     return result;
+}
+
+// The output pass, with the plot's figures; a preview writes NAME.SVG instead of the output,
+// and the name stays out of the pass, which would delete the older file before the new one
+// is complete. 0 done, 1 failed.
+int output_step() {
+    begin_plot_measuring();
+    char preview_name[name_buffer_size] = "";
+    if (run_output_state.preview) {
+        set_name(preview_name, file_names.output_file_name);
+        file_names.output_file_name[0] = '\0';
+    }
+    run_output_state.writing = true;
+    int done = output_pass();
+    if (done && run_output_state.preview) done = finish_preview();
+    if (!done) discard_partial_output();
+    run_output_state.writing = false;
+    if (run_output_state.preview) set_name(file_names.output_file_name, preview_name);
+    if (!done) return 1;
+    report_plot_figures();
+    return 0;
 }
 
 // A run that stops while it writes leaves no output file behind that could pass for the whole
@@ -242,6 +263,10 @@ int run_conversion() {
 void discard_partial_output() {
     if (!run_output_state.writing) return;
     run_output_state.writing = false;
+    if (run_output_state.preview) {
+        abandon_preview();
+        return;
+    }
     close_file(output_stream);
     if (live_configuration.output_device != device_disk || file_names.output_file_name[0] == '\0')
         return;

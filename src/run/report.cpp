@@ -55,7 +55,7 @@ int write_report_header() {
     std::string time = now.substr(11, 8);
 
     std::string output_name = file_names.output_file_name;
-    if (run_formats.output_separate) {
+    if (run_formats.output_separate && !run_output_state.preview) {
         std::size_t dot = output_name.find('.');
         if (dot != std::string::npos && dot + 2 <= output_name.size())
             output_name = output_name.substr(0, dot + 2) + message_text(117);

@@ -133,6 +133,9 @@ void parse_command_line(int argc, char** given) {
         case 'V':
             program_state.view_mode = true;
             break;
+        case 'G':
+            run_output_state.preview = true;
+            break;
         case '$':
             program_state.resume_mode = true;
             break;
