@@ -194,11 +194,13 @@ int begin_document() {
     SvgFrame frame;
     int16_t paper = live_configuration.paper_size;
     if (paper < 0 || paper > 9) paper = 0;
-    int32_t left = wrapping_subtract(hard_clip.x0, origin_offset.x);
-    int32_t bottom = wrapping_subtract(hard_clip.y0, origin_offset.y);
+    // The window fields place the hard-clip area's corner on the sheet, also after a window
+    // check has moved it.
+    double unit = live_configuration.paper_system == paper_us ? 25400.0 : 1000.0;
+    int32_t left = wrapping_subtract(hard_clip.x0, truncate_to_int32(window_fields.minimum_x * unit));
+    int32_t bottom = wrapping_subtract(hard_clip.y0, truncate_to_int32(window_fields.minimum_y * unit));
     frame.sheet = rectangle(left, bottom, wrapping_add(left, sheet_width[paper]),
                             wrapping_add(bottom, sheet_height[paper]));
-    frame.reachable = rectangle(hard_clip.x0, hard_clip.y0, hard_clip.x1, hard_clip.y1);
     const OutputWindow& window = placement.output_window;
     frame.window = rectangle(window.xl, window.yb, window.xr, window.yt);
     frame.title = text_format(message_text(246), file_names.input_file_name);

@@ -244,7 +244,6 @@ int begin_svg_document(const SvgFrame& frame) {
                         static_cast<int32_t>(top)};
     put_rectangle(canvas, "fill=\"#e4e4e4\"");
     put_rectangle(frame.sheet, "fill=\"#ffffff\" stroke=\"#a0a0a0\" stroke-width=\"0.2\"");
-    put_rectangle(frame.reachable, "fill=\"none\" stroke=\"#d4d4d4\" stroke-width=\"0.15\"");
     put_rectangle(frame.window,
                   "fill=\"none\" stroke=\"#707070\" stroke-width=\"0.25\" stroke-dasharray=\"2,1\"");
     put("</g>\n");

@@ -19,9 +19,8 @@ struct SvgRectangle {
 };
 
 struct SvgFrame {
-    SvgRectangle sheet;      // the paper, on the plotter's axes
-    SvgRectangle reachable;  // the hard-clip area
-    SvgRectangle window;     // the output window
+    SvgRectangle sheet;   // the paper, on the plotter's axes
+    SvgRectangle window;  // the output window
     std::string title;       // code page 866
     int text_rows = 0;       // lines of the figures under the sheet
 };
