@@ -43,7 +43,9 @@ TEST(PreviewRender, PensInTheirColoursOnAWhiteSheet) {
 
     // 10 pixels to the millimetre.
     const char* const convert[] = {"rsvg-convert", "-d", "254", "-p", "254", "-o", "CROSS.PNG", "CROSS.SVG", nullptr};
-    ASSERT_EQ(run_program(convert, nullptr), 0);
+    ProgramResult rendered = run_program(convert, "RSVG.OUT");
+    ASSERT_EQ(rendered.outcome, ProgramOutcome::ended) << rendered.error;
+    ASSERT_EQ(rendered.exit_code, 0) << read_file("RSVG.OUT");
     PngPixels image(read_file("CROSS.PNG"));
     ASSERT_TRUE(image.ok()) << image.error();
     ViewBox box = view_box_of(svg);
