@@ -22,6 +22,12 @@ constexpr double micrometres_per_metre = 1000000.0;
 // gives no scale for the other plotters, so they are taken at 20 cm/s.
 constexpr double full_speeds[plot_format_count] = {20.0, 38.1, 60.0, 20.0, 20.0, 20.0, 20.0};
 
+// The plotter whose speeds count: the output format's, or in a view (whose output is the
+// schematic) that of the configured output format, which wrote the file viewed.
+int16_t plotter_format() {
+    return run_formats.output_format == format_sch ? live_configuration.output_format : run_formats.output_format;
+}
+
 }  // namespace
 
 void reset_plot_figures() { plot_figures = PlotFigures{}; }
@@ -43,7 +49,7 @@ void begin_pen_figures(int16_t pen) {
     if (pen < 1 || pen > 24) return;
     PenFigures& figures = plot_figures.pens[pen];
     const PenParameters& parameters = current_pen_parameters;
-    int16_t format = run_formats.output_format;
+    int16_t format = plotter_format();
     figures.drawn = true;
     figures.elements = emission.pen_element_counts[pen];
     figures.speed_given = parameters.pen_speed != 0;
@@ -92,7 +98,7 @@ std::string total_figure_line() {
 }
 
 std::string speed_note_line() {
-    double speed = full_speed(run_formats.output_format);
+    double speed = full_speed(plotter_format());
     return text_format(message_text(242), speed, speed);
 }
 

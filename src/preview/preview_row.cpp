@@ -42,6 +42,8 @@ struct PlotterPen {
     // own way of drawing what was measured already.
     int inside_plot_row = 0;
     bool document_begun = false;
+    bool sheet_taken = false;
+    SvgRectangle sheet;
     std::string file_name;
     std::vector<Point> points;  // of one segment, as the plotter draws it
 };
@@ -188,19 +190,22 @@ SvgRectangle rectangle(int32_t left, int32_t bottom, int32_t right, int32_t top)
     return SvgRectangle{left, bottom, right, top};
 }
 
+// The paper on the plotter's axes. The window fields place the hard-clip area's corner on the
+// sheet, also after a window check has moved it.
+SvgRectangle sheet_of_hard_clip() {
+    int16_t paper = live_configuration.paper_size;
+    if (paper < 0 || paper > 9) paper = 0;
+    double unit = live_configuration.paper_system == paper_us ? 25400.0 : 1000.0;
+    int32_t left = wrapping_subtract(hard_clip.x0, truncate_to_int32(window_fields.minimum_x * unit));
+    int32_t bottom = wrapping_subtract(hard_clip.y0, truncate_to_int32(window_fields.minimum_y * unit));
+    return rectangle(left, bottom, wrapping_add(left, sheet_width[paper]), wrapping_add(bottom, sheet_height[paper]));
+}
+
 int begin_document() {
     if (plotter.document_begun) return 1;
     plotter.document_begun = true;
     SvgFrame frame;
-    int16_t paper = live_configuration.paper_size;
-    if (paper < 0 || paper > 9) paper = 0;
-    // The window fields place the hard-clip area's corner on the sheet, also after a window
-    // check has moved it.
-    double unit = live_configuration.paper_system == paper_us ? 25400.0 : 1000.0;
-    int32_t left = wrapping_subtract(hard_clip.x0, truncate_to_int32(window_fields.minimum_x * unit));
-    int32_t bottom = wrapping_subtract(hard_clip.y0, truncate_to_int32(window_fields.minimum_y * unit));
-    frame.sheet = rectangle(left, bottom, wrapping_add(left, sheet_width[paper]),
-                            wrapping_add(bottom, sheet_height[paper]));
+    frame.sheet = plotter.sheet_taken ? plotter.sheet : sheet_of_hard_clip();
     const OutputWindow& window = placement.output_window;
     frame.window = rectangle(window.xl, window.yb, window.xr, window.yt);
     frame.title = text_format(message_text(246), file_names.input_file_name);
@@ -321,6 +326,11 @@ void begin_plot_measuring() {
     plotter.document_begun = false;
 }
 
+void take_preview_sheet() {
+    plotter.sheet = sheet_of_hard_clip();
+    plotter.sheet_taken = true;
+}
+
 void set_preview_file_name(const char* name) { plotter.file_name = name ? name : ""; }
 
 int open_preview_output(int16_t) {
@@ -342,11 +352,16 @@ int finish_preview() {
     lines.push_back(SvgTextLine{0, speed_note_line()});
     // A pass that drew nothing has begun no document.
     if (!svg_file_open() && !open_preview_output(0)) return 0;
-    if (!begin_document()) {
+    int begun = begin_document();
+    plotter.sheet_taken = false;
+    if (!begun) {
         abandon_svg_file();
         return 0;
     }
     return finish_svg_document(lines);
 }
 
-void abandon_preview() { abandon_svg_file(); }
+void abandon_preview() {
+    plotter.sheet_taken = false;
+    abandon_svg_file();
+}

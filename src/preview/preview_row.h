@@ -15,6 +15,10 @@ const FormatDriver& preview_row(const FormatDriver& plot_row);
 
 // Before an output pass: the figures start from nothing and the pen from the origin.
 void begin_plot_measuring();
+// The sheet of the next preview is that of the hard-clip area in force now, rather than at
+// the output pass (the view draws on the sheet of the configured output format, placed as
+// the schematic's area lets the file lie).
+void take_preview_sheet();
 
 // The preview's output: set_preview_file_name names NAME.SVG; open_preview_output is the
 // output opener of a preview run (the file is begun once, for all pens); finish_preview ends

@@ -194,7 +194,7 @@ RunOutputState run_output_state;
 void install_run_hooks() {
     run_hooks = RunHooks{run_check_progress, run_next_input_file, open_run_output, run_output_row};
     configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
-    view_run_steps = ViewRunSteps{write_report_header, read_drawing};
+    view_run_steps = ViewRunSteps{write_report_header, read_drawing, view_as_picture};
 }
 
 namespace {

@@ -19,6 +19,9 @@ void discard_partial_output();
 int run_conversion();
 // The output pass of a run and its figures (0 done, 1 failed).
 int output_step();
+// The graphics view without the P-CAD viewer: "$VIEW.SVG" of the file as it lies, shown by
+// the desktop's viewer. 1 failed (reported), 0 done.
+int view_as_picture();
 int read_drawing();
 // The run's own progress check and step to the next pen file, as installed in run_hooks.
 // 1 go on, 0 stop.
