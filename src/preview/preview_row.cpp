@@ -33,6 +33,7 @@ struct PlotterPen {
     bool preview = false;       // strokes go into the SVG file; nothing reaches plot_row's output
     Point position;             // where the pen is
     int16_t pen = 0;            // the output pen of the strokes
+    PenFigures* figures = &plot_figures.pens[0];  // the pen's
     // The pen went down here and has drawn nothing yet: the stroke is written with the style
     // of its first segment.
     bool stroke_pending = false;
@@ -55,7 +56,9 @@ double distance(const Point& a, const Point& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-PenFigures& figures() { return plot_figures.pens[plotter.pen >= 1 && plotter.pen <= 24 ? plotter.pen : 0]; }
+PenFigures& figures() { return *plotter.figures; }
+
+const StrokeStyle solid_style;
 
 bool hpgl_output() {
     int16_t format = run_formats.output_format;
@@ -228,6 +231,7 @@ int plot_begin_output() {
 
 int plot_begin_pen(int16_t pen) {
     plotter.pen = pen;
+    plotter.figures = &plot_figures.pens[pen >= 1 && pen <= 24 ? pen : 0];
     begin_pen_figures(pen);
     if (plotter.preview) return begin_svg_pen(pen, figures().width);
     return plotter.plot_row->begin_pen(pen);
@@ -251,15 +255,30 @@ int plot_pen_up() {
 
 int plot_draw_segment(const SegmentRecord& record) {
     if (plotter.inside_plot_row) return plotter.plot_row->draw_segment(record);
-    if (!begin_drawing(style_of(record))) return 0;
+    if (!plotter.preview) {
+        // Most of a drawing: a straight line measured on its way to the plot file.
+        if (output_pass_state.segment_state == segment_line) {
+            plotter.figures->drawing_length += distance(plotter.position, record.end);
+            plotter.position = record.end;
+        } else {
+            plotted_points(record);
+            for (const Point& point : plotter.points) draw_to(point);
+        }
+        ++plotter.inside_plot_row;
+        int result = plotter.plot_row->draw_segment(record);
+        --plotter.inside_plot_row;
+        return result;
+    }
+    // The style of a solid line is known without building it.
+    if (record.line_type == line_type_solid) {
+        if (!begin_drawing(solid_style)) return 0;
+    } else if (!begin_drawing(style_of(record))) {
+        return 0;
+    }
     plotted_points(record);
     for (const Point& point : plotter.points)
         if (!draw_to(point)) return 0;
-    if (plotter.preview) return 1;
-    ++plotter.inside_plot_row;
-    int result = plotter.plot_row->draw_segment(record);
-    --plotter.inside_plot_row;
-    return result;
+    return 1;
 }
 
 int plot_write_point() {
@@ -321,6 +340,7 @@ void begin_plot_measuring() {
     reset_plot_figures();
     plotter.position = Point{};
     plotter.pen = 0;
+    plotter.figures = &plot_figures.pens[0];
     plotter.stroke_pending = false;
     plotter.inside_plot_row = 0;
     plotter.document_begun = false;
