@@ -28,9 +28,12 @@ struct SvgFileState {
     int32_t stroke_points = 0;
     Point stroke_start;
     int16_t pen = 0;
-    // The travel layer comes after every pen's layer: its paths wait here.
+    // The travel layer comes after every pen's layer: its paths wait here, and beyond a few
+    // megabytes (a drawing of millions of short strokes) in a work file beside the preview.
     std::string travel;
     bool travel_path_open = false;
+    StreamSlot travel_stream;
+    std::string travel_file_name;
     // Where the figures go: under the sheet, in the viewer's axes (y downwards).
     double text_left = 0;
     double text_top = 0;
@@ -170,6 +173,45 @@ void end_travel_path() {
     svg.travel_path_open = false;
 }
 
+constexpr std::size_t travel_kept_in_memory = 4 << 20;
+
+void spill_travel() {
+    if (svg.failed) return;
+    if (!svg.travel_stream.is_open() && !open_file(svg.travel_stream, svg.travel_file_name.c_str(), "w+b")) {
+        svg.failed = true;
+        return;
+    }
+    if (!write_block(svg.travel.data(), 1, svg.travel.size(), svg.travel_stream)) svg.failed = true;
+    svg.travel.clear();
+}
+
+// The travel layer's paths: what went to the work file first, then what is still here.
+void put_travel() {
+    if (svg.travel_stream.is_open() && !svg.failed) {
+        long length = stream_position(svg.travel_stream);
+        if (length < 0 || !seek_file(svg.travel_stream, 0, seek_start)) {
+            svg.failed = true;
+        } else {
+            std::vector<char> block(buffer_capacity / 2);
+            while (length > 0 && !svg.failed) {
+                std::size_t part = std::min(block.size(), static_cast<std::size_t>(length));
+                if (!read_block(block.data(), 1, part, svg.travel_stream)) svg.failed = true;
+                else put_text(block.data(), part);
+                length -= static_cast<long>(part);
+            }
+        }
+    }
+    put(svg.travel);
+}
+
+void forget_travel() {
+    svg.travel.clear();
+    svg.travel.shrink_to_fit();
+    svg.travel_path_open = false;
+    close_file(svg.travel_stream);
+    if (!svg.travel_file_name.empty()) dos_remove(svg.travel_file_name.c_str());
+}
+
 void forget_file() {
     svg.final_name.clear();
     svg.temporary_name.clear();
@@ -191,13 +233,13 @@ int open_svg_file(const char* name) {
     abandon_svg_file();
     svg.final_name = name;
     svg.temporary_name = std::string(name, dos_name_offset(name)) + "$PREVIEW.$WF";
+    svg.travel_file_name = std::string(name, dos_name_offset(name)) + "$TRAVEL.$WF";
     svg.failed = false;
     svg.length = 0;
     svg.layer_open = false;
     svg.stroke_open = false;
     svg.pen = 0;
-    svg.travel.clear();
-    svg.travel_path_open = false;
+    forget_travel();
     if (!open_file(svg.stream, svg.temporary_name.c_str(), "wb")) {
         forget_file();
         return 0;
@@ -341,6 +383,7 @@ void add_svg_travel(const Point& from, const Point& to) {
     *out++ = ',';
     out = put_millimetres(out, to.y);
     svg.travel.append(text, out);
+    if (svg.travel.size() > travel_kept_in_memory) spill_travel();
 }
 
 int finish_svg_document(const std::vector<SvgTextLine>& lines) {
@@ -350,10 +393,9 @@ int finish_svg_document(const std::vector<SvgTextLine>& lines) {
     put(layer_attributes("travel", message_text(243)));
     put(" transform=\"scale(1,-1)\" fill=\"none\" stroke=\"#7f9fcf\" stroke-width=\"0.15\" "
         "stroke-dasharray=\"0.15,0.6\" stroke-linecap=\"round\">\n");
-    put(svg.travel);
+    put_travel();
     put("</g>\n");
-    svg.travel.clear();
-    svg.travel.shrink_to_fit();
+    forget_travel();
 
     put("<g ");
     put(layer_attributes("figures", message_text(248)));
@@ -392,7 +434,7 @@ int finish_svg_document(const std::vector<SvgTextLine>& lines) {
 }
 
 void abandon_svg_file() {
-    svg.travel.clear();
+    forget_travel();
     svg.stroke_open = false;
     svg.layer_open = false;
     close_file(svg.stream);
