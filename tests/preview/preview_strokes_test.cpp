@@ -149,3 +149,38 @@ TEST(PreviewFile, LayersForThePensTheirWidthsAndColoursAndTheTravel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing of many short strokes has more pen-up travel than the preview keeps in memory:
+// the travel layer still holds every move, in order, and the work file it waited in is gone.
+TEST(PreviewFile, TravelOfManyStrokesIsCompleteAndInOrder) {
+    TempDirectory directory;
+    write_file("DRAVINOX.CFG", preview_configuration(0, 2, 0, 1));
+    write_file("DRAVINOX.PEN", preview_pen_table(2, {{1, {1, 0, 0}}}));
+    std::string text = "IN;SP1;";
+    const int strokes = 150000;
+    for (int64_t i = 0; i < strokes; ++i) {
+        int64_t x = i * 7919 % 9000 - 4500, y = i * 104729 % 6000 - 3000;
+        text += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 40) + "," +
+                std::to_string(y + 30) + ";";
+    }
+    write_file("MANY.HP", text + "PU;SP0;");
+    RunResult result = run_dravinox({"MANY.HP", "-G"});
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_FALSE(file_exists("$TRAVEL.$WF"));
+    SvgPreview svg = read_svg_preview("MANY.SVG");
+    ASSERT_TRUE(svg.parsed) << svg.error;
+    PenStrokes pens = svg.pen_strokes();
+    const std::vector<Stroke>& drawn = pens[1];
+    ASSERT_EQ(drawn.size(), static_cast<std::size_t>(strokes));
+    const SvgLayer* travel = svg.layer("travel");
+    ASSERT_NE(travel, nullptr);
+    ASSERT_EQ(travel->strokes.size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_LT(distance(travel->strokes[i].back(), drawn[i].front()), 1.0) << "move " << i;
+        if (i > 0) ASSERT_LT(distance(travel->strokes[i].front(), drawn[i - 1].back()), 1.0) << "move " << i;
+    }
+}
+
+}  // namespace
