@@ -114,6 +114,19 @@ TEST(PreviewRun, AFailedPreviewKeepsTheOlderFile) {
     EXPECT_FALSE(file_exists("OUT.SVG"));
 }
 
+// The file's title names the input as the user sees it: Cyrillic in UTF-8, XML marks escaped.
+TEST(PreviewRun, TitleNamesTheInput) {
+    TempDirectory directory;
+    write_file("DRAVINOX.CFG", preview_configuration(0, 2, 0));
+    write_file("DRAVINOX.PEN", preview_pen_table(2, {{1, {1, 0, 0}}, {2, {2, 0, 0}}}));
+    write_file("ПЛ &<1>.HP", square);
+    RunResult result = run_dravinox({"пл &<1>.hp", "-G"});
+    ASSERT_EQ(result.status, 0) << result.out;
+    SvgPreview svg = read_svg_preview("ПЛ &<1>.SVG");
+    ASSERT_TRUE(svg.parsed) << svg.error;
+    EXPECT_EQ(svg.title, "Preview of ПЛ &<1>.HP");
+}
+
 TEST(PreviewRun, WildcardsAndWorkFileNamesAreRefused) {
     TempDirectory directory;
     write_file("DRAVINOX.CFG", preview_configuration(0, 2, 0));
