@@ -48,6 +48,7 @@ int hpgl_write_label() {
     command += '\x03';
     command += ';';
     if (!write_hpgl_command(command.c_str())) return 0;
+    hpgl_writer.position_unknown = true;
 
     current.active_set = element.active_set;
     current.run = element.run;

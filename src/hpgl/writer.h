@@ -11,6 +11,9 @@ struct HpglWriterState {
     double output_unit = 24.88;  // micrometres per plotter unit
     int32_t line_length = 0;     // characters on the current record of disk output
     bool window_declared = false;  // the input declared a window (IW or PS): repeat it
+    // After LB the plotter's pen stands at the end of the text, where its own character cell
+    // puts it: the next move is written absolute, whatever the coordinate setting.
+    bool position_unknown = false;
     // Output bytes on their way to the output stream, written in large blocks rather than
     // one call per command; begin_output empties it, end_output writes out the rest.
     char pending[32768] = {};

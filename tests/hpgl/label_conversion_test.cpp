@@ -19,9 +19,10 @@ namespace {
 constexpr double hp_unit = 24.88;  // micrometres per plotter unit
 
 // English, Disk, HP 75xx in and out, absolute coordinates, no optimization (the output keeps
-// the order of the input), record length 0 (one line), metric A4.
-std::string label_configuration(bool vectorizing) {
-    return std::string("DXCFG_V1 0 0 1 2 2 1 0 2 0 1 ") + (vectorizing ? "0" : "1") +
+// the order of the input), record length 0 (one line), metric A4; or incremental coordinates.
+std::string label_configuration(bool vectorizing, bool incremental = false) {
+    return std::string("DXCFG_V1 0 0 1 2 2 1 ") + (incremental ? "1" : "0") + " 2 0 1 " +
+           (vectorizing ? "0" : "1") +
            " 0 1 0 3 0 1 1 1 0 1 0\r\n"
            "SCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
 }
@@ -32,8 +33,9 @@ std::string read_bytes(const std::string& name) {
 }
 
 // Converts the HP-GL text and returns the output file, or "" when the run failed.
-std::string convert(const std::string& input, bool vectorizing, std::vector<std::string> options = {}) {
-    write_file("DRAVINOX.CFG", label_configuration(vectorizing));
+std::string convert(const std::string& input, bool vectorizing, std::vector<std::string> options = {},
+                    bool incremental = false) {
+    write_file("DRAVINOX.CFG", label_configuration(vectorizing, incremental));
     write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
     write_file("IN.HPG", input);
     std::vector<std::string> arguments = {"IN.HPG", "OUT.PLT", "-O", "N"};
@@ -142,6 +144,18 @@ TEST(HpglLabelConversion, CharacterCommandsAreWrittenOnlyWhereTheyChange) {
         "PA1076,301;", "CS3;", "LBF\x03;",
         "PA1378,301;", "CS0;", "SI0.2850,0.3750;", "SL0.0000;", "LBG\x03;",
     };
+    ASSERT_GE(written.size(), expected.size());
+    written.resize(expected.size());
+    EXPECT_EQ(written, expected);
+}
+
+TEST(HpglLabelConversion, IncrementalOutputMovesAbsolutelyAfterALabel) {
+    // The plotter's pen ends where its own character cell puts the end of the text; only an
+    // absolute move brings it back to where the drawing goes on, whatever the text's length.
+    TempDirectory directory;
+    std::string input = "IN;SP1;PA100,100;LBAB\x03PA100,500;PD;PA500,500;PU;";
+    std::vector<std::string> written = commands_from(convert(input, false, {}, true), "LB");
+    const std::vector<std::string> expected = {"LBAB\x03;", "PA100,500;", "PD;", "PR400,0;", "PU;"};
     ASSERT_GE(written.size(), expected.size());
     written.resize(expected.size());
     EXPECT_EQ(written, expected);
