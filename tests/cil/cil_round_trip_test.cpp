@@ -47,22 +47,30 @@ TEST(CilRoundTrip, CilToCilWritesTheSameStatements) {
     EXPECT_EQ(read_file("OUT.P00"), statements);
 }
 
-TEST(CilRoundTrip, LabelsAreDrawnAsStrokes) {
-    TempDirectory directory;
-    write_file("TEXT.HP", "IN;SP1;PU2000,2000;LBHI\x03;PU;");
-    RunResult run = run_dravinox(with({"TEXT.HP", "OUT", "-W", "A", "0", "0", "200", "150", "-O", "N"},
-                                      setup_files("H2C", {2, 5, 0, 5})));
-    ASSERT_EQ(run.status, 0) << run.out;
-    std::vector<Stroke> strokes = cil_strokes(read_file("OUT.P00"));
-    // H and I take at least four strokes, all near the label's place.
-    EXPECT_GE(strokes.size(), 4u);
-    for (const Stroke& stroke : strokes)
-        for (const StrokePoint& p : stroke) {
-            EXPECT_GE(p.x, 2000 * hp_unit - cil_unit);
-            EXPECT_LE(p.x, 2000 * hp_unit + 20000);
-            EXPECT_GE(p.y, 2000 * hp_unit - cil_unit);
-            EXPECT_LE(p.y, 2000 * hp_unit + 10000);
-        }
+TEST(CilRoundTrip, LabelsAreDrawnAsStrokesWhateverTheTextVectorizing) {
+    // CIL-5000 has no text of its own: a configuration that says NO (a hand-edited file; the
+    // screens offer only YES) still gets its labels drawn.
+    for (const char* vectorizing : {" 0 1 0 80 ", " 0 1 1 80 "}) {
+        SCOPED_TRACE(vectorizing);
+        TempDirectory directory;
+        write_file("TEXT.HP", "IN;SP1;PU2000,2000;LBHI\x03;PU;");
+        std::vector<std::string> files = setup_files("H2C", {2, 5, 0, 5});
+        std::string configuration = read_file("H2C.CFG");
+        configuration.replace(configuration.find(" 0 1 0 80 "), 10, vectorizing);
+        write_file("H2C.CFG", configuration);
+        RunResult run = run_dravinox(with({"TEXT.HP", "OUT", "-W", "A", "0", "0", "200", "150", "-O", "N"}, files));
+        ASSERT_EQ(run.status, 0) << run.out;
+        std::vector<Stroke> strokes = cil_strokes(read_file("OUT.P00"));
+        // H and I take at least four strokes, all near the label's place.
+        EXPECT_GE(strokes.size(), 4u);
+        for (const Stroke& stroke : strokes)
+            for (const StrokePoint& p : stroke) {
+                EXPECT_GE(p.x, 2000 * hp_unit - cil_unit);
+                EXPECT_LE(p.x, 2000 * hp_unit + 20000);
+                EXPECT_GE(p.y, 2000 * hp_unit - cil_unit);
+                EXPECT_LE(p.y, 2000 * hp_unit + 10000);
+            }
+    }
 }
 
 TEST(CilRoundTrip, DmpOutputWritesNothing) {
