@@ -190,6 +190,17 @@ TEST_F(HpglConversion, QuestionsOfTheReaderCanBeRefused) {
     EXPECT_EQ(strokes[0].size(), 3u);
 }
 
+TEST_F(HpglConversion, LineAlongTheInputWindowBorderIsDrawnOnTheBorder) {
+    write_file("DRAVINOX.CFG", configuration(2, paper_a3.paper));
+    write_file("DRAVINOX.PEN", pen_table(2, 24));
+    write_file("IN.HP", "IN;IW1000,1000,3000,2500;SP1;PA0,1000;PD;PA4000,1000;PU;");
+    RunResult run = run_dravinox({"IN.HP", "OUT.HPN"}, many_yes);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<Stroke> strokes = read_strokes(read_file("OUT.HPN"));
+    ASSERT_EQ(strokes.size(), 1u) << read_file("OUT.HPN");
+    EXPECT_EQ(describe_stroke(strokes[0]), describe_stroke({{1000, 1000}, {3000, 1000}}));
+}
+
 TEST_F(HpglConversion, BadInputEndsWithAMessage) {
     write_file("DRAVINOX.CFG", configuration(2, paper_a3.paper));
     write_file("DRAVINOX.PEN", pen_table(2, 3));
