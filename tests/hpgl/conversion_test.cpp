@@ -132,6 +132,16 @@ TEST_F(HpglConversion, FilesOfOtherProgramsKeepTheirStrokesFromHp75xxToHp75xx) {
     }
 }
 
+TEST_F(HpglConversion, GnuplotFilesAreReadWithoutQuestionsOrWarnings) {
+    // They begin with ESC . Y (plotter on), then IN, then SC and SR on IN's P1 and P2.
+    for (const char* fixture : {"gnuplot_lines.hpgl", "gnuplot_parametric.hpgl"}) {
+        convert(fixture, 2, paper_a1.paper);
+        EXPECT_EQ(input_.rfind("\x1b.Y", 0), 0u) << fixture;
+        EXPECT_EQ(result_.out.find("HPGL syntax error"), std::string::npos) << fixture << "\n" << result_.out;
+        EXPECT_EQ(result_.out.find("P1,P2 point not defined"), std::string::npos) << fixture << "\n" << result_.out;
+    }
+}
+
 TEST_F(HpglConversion, FilesOfOtherProgramsKeepTheirStrokesFromHp75xxToHp74xx) {
     const char* fixtures[] = {"gnuplot_lines.hpgl", "plotutils_arcs.hpgl"};
     for (const char* fixture : fixtures) {

@@ -175,6 +175,32 @@ TEST_F(HpglReader, ScalingPoints) {
     }
 }
 
+TEST_F(HpglReader, ScalingCommandsWarnOnlyWhereNoScalingPointsWereSet) {
+    struct Case {
+        const char* input;
+        int warnings;  // SC, SR and DR each warn once without P1 and P2
+    };
+    const Case cases[] = {
+        {"SC0,100,0,100;SR1,2;DR1,0;", 3},
+        {"DF;SC0,100,0,100;", 1},
+        {"IN;SC0,10000,0,7500;SR0.2,0.4;DR1,0;", 0},
+        {"IN;DF;SC0,100,0,100;", 0},
+        {"IP;SC0,100,0,100;", 0},
+        {"IP0,0,1000,1000;SC0,100,0,100;", 0},
+    };
+    for (const Case& c : cases) {
+        reset_hpgl_run_state();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(read(c.input), 1) << c.input;
+        std::string out = testing::internal::GetCapturedStdout();
+        int warnings = 0;
+        for (std::size_t at = out.find("P1,P2 point not defined"); at != std::string::npos;
+             at = out.find("P1,P2 point not defined", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warnings) << c.input << "\n" << out;
+    }
+}
+
 TEST_F(HpglReader, LineTypesGoIntoTheSegments) {
     // Default P1-P2 of HP 75xx A4: a diagonal of 288506 um, 4 % of it is 11540.
     EXPECT_EQ(read("SP1;LT2;PD;PA100,0;LT;PA200,0;LT3,10;PA300,0;LT0;PA400,0;PU;"), 1);
