@@ -204,6 +204,14 @@ int run_conversion() {
     forget_progress_line();
     live_configuration = saved_configuration;
 
+    // DMP-51 is read, never written: refused before any file is touched, rather than a run
+    // that ends with an empty output as if it were the drawing.
+    if (live_configuration.output_format == format_dmp51) {
+        std::string format = plot_format_name(format_dmp51);
+        format.erase(format.find_last_not_of(' ') + 1);
+        report_message(format.c_str(), message_text(259), report_error);
+        return 1;
+    }
     if (!program_state.menu_mode) {
         char typed[name_buffer_size];
         std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);

@@ -1,5 +1,5 @@
-// HP-GL to CIL-5000 and back with the real program, labels drawn as strokes, DMP-51 output,
-// and hostile statement files.
+// HP-GL to CIL-5000 and back with the real program, labels drawn as strokes, DMP-51 output
+// refused, and hostile statement files.
 #include <gtest/gtest.h>
 
 #include "ap/round_trip_support.h"
@@ -73,13 +73,15 @@ TEST(CilRoundTrip, LabelsAreDrawnAsStrokesWhateverTheTextVectorizing) {
     }
 }
 
-TEST(CilRoundTrip, DmpOutputWritesNothing) {
+TEST(CilRoundTrip, DmpOutputIsRefusedBeforeAnythingIsRead) {
     TempDirectory directory;
     write_file("DRAW.HP", round_trip_hpgl());
-    RunResult run = run_dravinox(with({"DRAW.HP", "OUT"}, setup_files("H2D", {2, 6, 0, 5})));
-    ASSERT_EQ(run.status, 0) << run.out;
-    ASSERT_TRUE(file_exists("OUT.P00")) << run.out;
-    EXPECT_EQ(read_file("OUT.P00"), "");
+    write_file("OUT.P00", "an earlier output");
+    RunResult run = run_dravinox(with({"DRAW.HP", "OUT"}, setup_files("H2D", {2, 6, 0, 5})), "Y\nY\n");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("DMP-51: Not an output format"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Reading"), std::string::npos) << run.out;
+    EXPECT_EQ(read_file("OUT.P00"), "an earlier output");
 }
 
 TEST(CilRoundTrip, DmpInputInThousandthsOfAnInch) {
