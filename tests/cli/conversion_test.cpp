@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli/cli_files.h"
 #include "support/run_binary.h"
@@ -111,6 +112,32 @@ TEST(CliConversion, WindowOptionPlacesTheDrawing) {
     ASSERT_EQ(centred.status, 0) << centred.out;
     EXPECT_EQ(read_file("UNSET.HPN"), read_file("PLAIN.HPN"));
     EXPECT_NE(read_file("CENTRED.HPN"), read_file("PLAIN.HPN"));
+}
+
+TEST(CliConversion, ScaleOrTurnWithThePlacementOfTheInputFileWarnsThatItIsUnused) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", square);
+    ASSERT_EQ(run_dravinox({"SQUARE.HP", "PLAIN"}).status, 0);
+    const char* const warning = "Scale and orientation unused: plot window As_in_the_input_file";
+    const std::vector<std::vector<std::string>> unused = {{"-S", "0.5"}, {"-O", "R"}, {"-S", "2", "-O", "R"}};
+    for (const auto& options : unused) {
+        std::vector<std::string> arguments = {"SQUARE.HP", "UNUSED"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        RunResult run = run_dravinox(arguments, "Y\n");
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(run.out, warning)) << options[0] << "\n" << run.out;
+        EXPECT_TRUE(contains(read_file("DRAVINOX.REP"), std::string("**** WARNING : ") + warning));
+        EXPECT_EQ(read_file("UNUSED.HPN"), read_file("PLAIN.HPN"));
+    }
+    for (const auto& options : std::vector<std::vector<std::string>>{
+             {"-O", "N"}, {"-O", "D"}, {"-S", "0.5", "-W", "C", "30", "10", "400", "280"}}) {
+        std::vector<std::string> arguments = {"SQUARE.HP", "USED"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        RunResult run = run_dravinox(arguments, "Y\n");
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_FALSE(contains(run.out, warning)) << options[0] << "\n" << run.out;
+    }
 }
 
 TEST(CliConversion, BundledExampleConvertsCleanly) {
