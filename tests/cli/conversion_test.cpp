@@ -1,6 +1,7 @@
 // Whole conversion runs of the real program from the command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,26 @@ TEST(CliConversion, ScaleOrTurnWithThePlacementOfTheInputFileWarnsThatItIsUnused
         RunResult run = run_dravinox(arguments, "Y\n");
         ASSERT_EQ(run.status, 0) << run.out;
         EXPECT_FALSE(contains(run.out, warning)) << options[0] << "\n" << run.out;
+    }
+}
+
+TEST(CliConversion, ReportNamesPenFilesInAnotherDirectoryAsTheyAreWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"./out9", "./OUT9.PXX there 'XX' - pen N"},
+        {"sub.d/out", "SUB.D/OUT.PXX there 'XX' - pen N"},
+    };
+    for (const auto& [output, shown] : cases) {
+        TempDirectory directory;
+        std::filesystem::create_directory("sub.d");
+        std::string configuration = hp_configuration_text();
+        configuration.replace(configuration.find("DXCFG_V1 0 0 1 2 2 1 "), 21, "DXCFG_V1 0 0 1 2 2 0 ");
+        write_file("DRAVINOX.CFG", configuration);
+        write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
+        write_file("SQUARE.HP", square);
+        RunResult run = run_dravinox({"SQUARE.HP", output});
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(read_file("DRAVINOX.REP"), std::string("File Out  :    ") + shown)) << read_file("DRAVINOX.REP");
+        EXPECT_TRUE(file_exists(output[0] == '.' ? "OUT9.P01" : "sub.d/OUT.P01")) << output;
     }
 }
 
