@@ -102,7 +102,7 @@ int run_check_progress() {
         }
     }
     if (reporting.last_write_result == -1) {
-        int error = errno != 0 ? errno : EIO;
+        int error = reporting.last_write_error != 0 ? reporting.last_write_error : EIO;
         reporting.last_write_result = 0;
         report_message("DRAVINOX.REP", system_error_text(error), report_error);
         return 0;

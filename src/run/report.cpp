@@ -1,5 +1,6 @@
 #include "run/report.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -26,10 +27,12 @@ void report_line(const char* format, ...) {
     va_start(arguments, format);
     int result = std::vfprintf(report_stream.stream, format, arguments);
     va_end(arguments);
-    if (result < 0)
+    if (result < 0) {
         reporting.last_write_result = -1;
-    else if (reporting.last_write_result != -1)
+        reporting.last_write_error = errno;
+    } else if (reporting.last_write_result != -1) {
         reporting.last_write_result = result;
+    }
 }
 
 }  // namespace
