@@ -212,6 +212,23 @@ TEST(HpglLabelConversion, VectorizedLabelsAreStrokesOfTheFont) {
     EXPECT_NEAR(second.ymin, first.ymin, 1);
 }
 
+TEST(HpglLabelConversion, BlockGlyphsAtTheEdgeOfTheDrawingKeepTheirWholeStrokes) {
+    // The full block reaches x 6 of the grid, past the spacing of the text cell: 6 x 713 um
+    // against 4275, and y 0 under the baseline. Alone, it is the whole drawing.
+    TempDirectory directory;
+    std::vector<Stroke> strokes = read_strokes(convert("IN;SP1;PA1000,1000;LB\xDB\x03", true));
+    ASSERT_EQ(strokes.size(), 1u);
+    ASSERT_EQ(strokes[0].size(), 5u) << describe_stroke(strokes[0]);
+    Box box = box_of(strokes, 0, 1);
+    EXPECT_NEAR(box.xmax - box.xmin, 6 * 713 / hp_unit, 1);
+    EXPECT_NEAR(box.ymax - box.ymin, 8 * 625 / hp_unit, 1);
+    // Box-drawing lines run from y 0 to y 12 so that lines of them join: all of it is drawn.
+    strokes = read_strokes(convert("IN;SP1;PA1000,1000;LB\xB3\x03", true));
+    ASSERT_EQ(strokes.size(), 1u);
+    box = box_of(strokes, 0, 1);
+    EXPECT_NEAR(box.ymax - box.ymin, 12 * 625 / hp_unit, 1);
+}
+
 TEST(HpglLabelConversion, VectorizedDirectionTurnsAndIsRestoredByDefaultDirection) {
     TempDirectory directory;
     std::string output = convert("IN;SP1;PA1000,1000;DI0,1;LBLLLL\x03PA3000,1000;DI;LBLLLL\x03", true);
