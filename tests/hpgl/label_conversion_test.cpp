@@ -174,6 +174,36 @@ TEST(HpglLabelConversion, MirroredTextRunsBackwardsWithANegativeHeight) {
     EXPECT_EQ(written, expected);
 }
 
+TEST(HpglLabelConversion, WrittenTextIsScaledAndTurnedWithTheDrawing) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> expected;  // from the DI or SI before the label
+    };
+    const std::vector<std::string> window = {"-W", "C", "30", "30", "260", "180"};
+    auto with_window = [&](std::vector<std::string> options) {
+        options.insert(options.end(), window.begin(), window.end());
+        return options;
+    };
+    const Case cases[] = {
+        {with_window({"-S", "0.5"}), {"SI0.1425,0.1875;", "LBAB\x03;"}},
+        {with_window({"-O", "R"}), {"DI0.0000,1.0000;", "LBAB\x03;"}},
+        {with_window({"-S", "1.5", "-O", "R"}), {"DI0.0000,1.0000;", "SI0.4275,0.5625;", "LBAB\x03;"}},
+        // The mirror still runs the turned text backwards with a negative height.
+        {with_window({"-O", "R", "-I"}), {"DI-0.0000,1.0000;", "SI0.2850,-0.3750;", "LBAB\x03;"}},
+        // Placed as in the input file, nothing is scaled or turned.
+        {{}, {"LBAB\x03;"}},
+    };
+    for (const Case& c : cases) {
+        TempDirectory directory;
+        std::string input = "IN;SP1;PA0,0;PD;PA4000,0;PA4000,2000;PU;PA100,100;LBAB\x03";
+        std::string first = c.expected.front().substr(0, 2);
+        std::vector<std::string> written = commands_from(convert(input, false, c.options), first);
+        ASSERT_GE(written.size(), c.expected.size()) << first;
+        written.resize(c.expected.size());
+        EXPECT_EQ(written, c.expected) << c.options.size();
+    }
+}
+
 TEST(HpglLabelConversion, TextHeldUnderAnotherTerminatorIsWrittenWithoutItsEtx) {
     TempDirectory directory;
     std::string input = "IN;SP1;PA100,100;DT;LBsemi colon;PA200,200;DT*LBa\x03" "b*";
