@@ -11,6 +11,7 @@
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
+#include "drawing/reader_support.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
@@ -144,8 +145,11 @@ int read_drawing() {
 
     int16_t format =
         valid_format(run_formats.input_format) ? run_formats.input_format : int16_t{format_sch};
+    forget_unsupported_commands();
     if (format_drivers[format].read_input() == 0) return 0;
     if (end_open_element() == 0 || write_pending_segments() == 0) return 0;
+
+    report_passed_over_commands();
 
     if (run_counts.duplicate_pen_down != 0) {
         std::string text =

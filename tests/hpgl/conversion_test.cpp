@@ -142,6 +142,22 @@ TEST_F(HpglConversion, GnuplotFilesAreReadWithoutQuestionsOrWarnings) {
     }
 }
 
+TEST_F(HpglConversion, UnsupportedCommandsOfAnotherDialectAreAskedOnceEach) {
+    // plotutils' HP-GL 1.5: 124 PM, 62 EP, 5 WG and one FP among the strokes.
+    convert("plotutils_hpgl15.hpgl", 2, paper_a1.paper);
+    std::size_t questions = 0;
+    for (std::size_t at = result_.out.find("Unsupported comand\n"); at != std::string::npos;
+         at = result_.out.find("Unsupported comand\n", at + 1))
+        ++questions;
+    EXPECT_EQ(questions, 4u) << result_.out;
+    std::string report = read_file("DRAVINOX.REP");
+    for (const char* line : {"**** WARNING : PM: Unsupported comand, 123 more passed over\r\n",
+                             "**** WARNING : EP: Unsupported comand, 61 more passed over\r\n",
+                             "**** WARNING : WG: Unsupported comand, 4 more passed over\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    EXPECT_EQ(report.find("FP: Unsupported comand,"), std::string::npos) << report;
+}
+
 TEST_F(HpglConversion, FilesOfOtherProgramsKeepTheirStrokesFromHp75xxToHp74xx) {
     const char* fixtures[] = {"gnuplot_lines.hpgl", "plotutils_arcs.hpgl"};
     for (const char* fixture : fixtures) {

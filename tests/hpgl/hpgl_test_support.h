@@ -9,6 +9,7 @@
 
 #include "config/configuration.h"
 #include "config/pen_table.h"
+#include "drawing/reader_support.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "hpgl/labels.h"
@@ -73,6 +74,7 @@ inline void reset_hpgl_run_state() {
     label_state = LabelState{};
     input_unit = 24.88;
     plotter_position = Point{};
+    forget_unsupported_commands();
 }
 
 // The input stream reading from a copy of text in memory.

@@ -259,21 +259,30 @@ TEST_F(HpglReader, SyntaxErrorsAskWithTheMnemonic) {
     EXPECT_EQ(hpgl_reader.chord_mode, 7);
 }
 
-TEST_F(HpglReader, UnsupportedCommandsAskOncePerOccurrence) {
+TEST_F(HpglReader, UnsupportedCommandsAskOncePerMnemonicAndCountTheRest) {
     {
         ScriptedAnswers answers("Y\nY\n");
         testing::internal::CaptureStdout();
-        EXPECT_EQ(read("SP1;WG10,0,90;PD;PA100,0;ZZ;PU;"), 1);
+        EXPECT_EQ(read("SP1;WG10,0,90;PD;PA100,0;WG;ZZ;WG1;ZZ;PU;"), 1);
+        report_passed_over_commands();
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(") WG: Unsupported comand"), std::string::npos) << out;
         EXPECT_NE(out.find(") ZZ: Unsupported comand"), std::string::npos) << out;
+        std::size_t questions = 0;
+        for (std::size_t at = out.find("Continue?"); at != std::string::npos; at = out.find("Continue?", at + 1))
+            ++questions;
+        EXPECT_EQ(questions, 2u) << out;
+        EXPECT_NE(out.find("WG: Unsupported comand, 2 more passed over"), std::string::npos) << out;
+        EXPECT_NE(out.find("ZZ: Unsupported comand, 1 more passed over"), std::string::npos) << out;
+        EXPECT_EQ(reporting.warning_count, 5);  // three passed over, two lines that tell them
         EXPECT_EQ(drawing_, "P1 path 0,0>2488,0 L2488,0");
     }
+    // A new reading asks again; no stops the run.
     reset_hpgl_run_state();
     ScriptedAnswers answers("N\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(read("SP1;PD;PA100,0;WG10,0,90;PA200,0;PU;"), 0);
-    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(") WG: Unsupported comand"), std::string::npos);
 }
 
 TEST_F(HpglReader, BadInputNeverCrashes) {
