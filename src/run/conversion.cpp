@@ -234,7 +234,7 @@ int run_conversion() {
     delete_matching_files("*.$WF");
 
     int result = 0;
-    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0) {
+    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0 || check_output_draws() == 0) {
         result = 1;
     } else {
         run_output_state.writing = true;

@@ -72,6 +72,37 @@ TEST(CliConversion, NothingDrawnIsAFailedRun) {
         contains(read_file("DRAVINOX.REP"), "**** ERROR   : EMPTY.HP: No graphics element"));
 }
 
+TEST(CliConversion, RunThatWouldDrawNothingSaysSoAndKeepsTheEarlierOutput) {
+    struct Case {
+        const char* name;
+        const char* input;
+        bool bypass_every_pen;
+    };
+    const Case cases[] = {
+        {"every pen bypassed", square, true},
+        {"nothing inside the input window",
+         "IN;IW1000,1000,3000,3000;SP1;PA0,0;PD;PA500,500;PU;PA4000,4000;PD;PA4500,4500;PU;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory directory;
+        write_hp_to_hp_setup();
+        if (c.bypass_every_pen) {
+            std::string table = identity_pen_table(2, 2, 24);
+            for (int pen = 1; pen <= 24; ++pen) table[16 + 2 + 6 * pen] = 0;
+            write_file("DRAVINOX.PEN", table);
+        }
+        write_file("DRAW.HP", c.input);
+        write_file("OUT.HPN", "an earlier output");
+        RunResult run = run_dravinox({"DRAW.HP", "OUT"}, "Y\nY\nY\n");
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(contains(run.out, "OUT.HPN: No graphics element")) << run.out;
+        EXPECT_TRUE(contains(read_file("DRAVINOX.REP"), "**** ERROR   : OUT.HPN: No graphics element"));
+        EXPECT_FALSE(contains(run.out, "Creating")) << run.out;
+        EXPECT_EQ(read_file("OUT.HPN"), "an earlier output");
+    }
+}
+
 TEST(CliConversion, InputEndingWithThePenDownKeepsItsLastStroke) {
     TempDirectory directory;
     write_hp_to_hp_setup();
