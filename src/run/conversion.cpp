@@ -18,6 +18,8 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "optimizer/optimizer.h"
+#include "pcad/graphics_view.h"
+#include "pcad/pdif_writer.h"
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
@@ -86,6 +88,7 @@ void close_run_streams() {
     close_file(element_stream);
     close_file(segment_stream);
     close_file(reorder_stream);
+    close_schematic_streams();
 }
 
 int run_check_progress() {
@@ -193,6 +196,7 @@ RunOutputState run_output_state;
 void install_run_hooks() {
     run_hooks = RunHooks{run_check_progress, run_next_input_file, open_output_for_pen, output_driver};
     configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
+    view_run_steps = ViewRunSteps{write_report_header, read_drawing};
 }
 
 namespace {
@@ -226,8 +230,8 @@ int run_conversion() {
 
     if (write_report_header() == 0) return 1;
     program_state.activity = activity_conversion_run;
-    // The main menu's "View Report File" and "View DRAVINOX.ERR" offers belong to the menu
-    // screens, which this build does not have.
+    program_state.report_file_offered = true;
+    program_state.error_file_offered = false;
     show_key_help(run_key_help);
     if (prepare_run_formats() == 0) return 1;
     close_run_streams();
