@@ -180,9 +180,18 @@ int probe_begin_pen(int16_t) { return 1; }
 int probe_move_pen_down(const Point&) { return probe_mark(); }
 int probe_draw_segment(const SegmentRecord&) { return probe_mark(); }
 double probe_output_unit() { return 1.0; }
-const FormatDriver probe_row = {probe_nothing,      probe_nothing,    probe_begin_pen, vectorize_label,
-                                probe_mark,         probe_move_pen_down, probe_nothing, probe_draw_segment,
-                                probe_nothing,      probe_output_unit};
+const FormatDriver probe_row = {
+    probe_nothing,       // read_input
+    probe_nothing,       // begin_output
+    probe_begin_pen,     // begin_pen
+    vectorize_label,     // write_label
+    probe_mark,          // write_point
+    probe_move_pen_down, // move_pen_down
+    probe_nothing,       // pen_up
+    probe_draw_segment,  // draw_segment
+    probe_nothing,       // end_output
+    probe_output_unit,
+};
 
 // 1 when some element of the drawing would be drawn, else 0; -1 after a reported failure.
 int probe_drawing() {
