@@ -11,6 +11,7 @@
 #include "drawing/label_strokes.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
+#include "drawing/plotter_output.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "platform/memory_figures.h"
@@ -159,7 +160,7 @@ int output_pen(int16_t pen, int32_t count) {
     take_pen_parameters(pen);
     if (!driver.begin_pen(pen)) return 0;
     if (!output_elements(driver, count)) return 0;
-    if (run_formats.output_separate && !driver.end_output()) return 0;
+    if (run_formats.output_separate && (!driver.end_output() || !send_plot_spool())) return 0;
     delete_pen_files(pen);
     return 1;
 }
@@ -261,7 +262,7 @@ int output_pass() {
         if (!output_pen(pen, count)) return finish(0);
     }
     if (!run_formats.output_separate && !output_pass_state.first_file_pending &&
-        !output_pass_driver().end_output())
+        (!output_pass_driver().end_output() || !send_plot_spool()))
         return finish(0);
     return finish(1);
 }

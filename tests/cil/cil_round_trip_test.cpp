@@ -2,7 +2,7 @@
 // refused, and hostile statement files.
 #include <gtest/gtest.h>
 
-#include "ap/round_trip_support.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -50,14 +50,15 @@ TEST(CilRoundTrip, CilToCilWritesTheSameStatements) {
 TEST(CilRoundTrip, LabelsAreDrawnAsStrokesWhateverTheTextVectorizing) {
     // CIL-5000 has no text of its own: a configuration that says NO (a hand-edited file; the
     // screens offer only YES) still gets its labels drawn.
-    for (const char* vectorizing : {" 0 1 0 80 ", " 0 1 1 80 "}) {
+    for (int vectorizing : {0, 1}) {  // YES, NO
         SCOPED_TRACE(vectorizing);
         TempDirectory directory;
         write_file("TEXT.HP", "IN;SP1;PU2000,2000;LBHI\x03;PU;");
         std::vector<std::string> files = setup_files("H2C", {2, 5, 0, 5});
-        std::string configuration = read_file("H2C.CFG");
-        configuration.replace(configuration.find(" 0 1 0 80 "), 10, vectorizing);
-        write_file("H2C.CFG", configuration);
+        ConfigurationFile configuration = configuration_for(2, 5);
+        configuration.output_coordinates = 0;
+        configuration.text_vectorizing = vectorizing;
+        write_file("H2C.CFG", configuration.text());
         RunResult run = run_dravinox(with({"TEXT.HP", "OUT", "-W", "A", "0", "0", "200", "150", "-O", "N"}, files));
         ASSERT_EQ(run.status, 0) << run.out;
         std::vector<Stroke> strokes = cil_strokes(read_file("OUT.P00"));

@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 const char* const square =
     "IN;SP1;PA1000,1000;PD;PA5000,1000;PA5000,5000;PA1000,5000;PA1000,1000;PU;";
@@ -180,9 +177,9 @@ TEST(CliConversion, ReportNamesPenFilesInAnotherDirectoryAsTheyAreWritten) {
     for (const auto& [output, shown] : cases) {
         TempDirectory directory;
         std::filesystem::create_directory("sub.d");
-        std::string configuration = hp_configuration_text();
-        configuration.replace(configuration.find("DXCFG_V1 0 0 1 2 2 1 "), 21, "DXCFG_V1 0 0 1 2 2 0 ");
-        write_file("DRAVINOX.CFG", configuration);
+        ConfigurationFile configuration = configuration_for(2, 2);
+        configuration.output_separate = 0;
+        write_file("DRAVINOX.CFG", configuration.text());
         write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
         write_file("SQUARE.HP", square);
         RunResult run = run_dravinox({"SQUARE.HP", output});

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "hpgl/stroke_set.h"
+#include "support/stroke_set.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hpgl/stroke_set.h"
+#include "support/stroke_set.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -18,12 +19,14 @@ std::string example(const std::string& name) {
     return read_file(std::string(DRAVINOX_SOURCE_DIR) + "/examples/" + name);
 }
 
-// The example's own configuration (HP 75xx in and out, A3, records of 80) without
-// optimization, so that no stroke is turned round on the way back, with the given output
-// coordinates (0 absolute, 1 incremental) and text vectorizing (0 YES, 1 NO).
+// The example's configuration (HP 75xx in and out, A3, records of 80) without optimization,
+// so that no stroke is turned round on the way back, with the given output coordinates
+// (0 absolute, 1 incremental) and text vectorizing (0 YES, 1 NO).
 std::string configuration(int coordinates, int vectorizing) {
-    return "DXCFG_V1 0 0 1 2 2 1 " + std::to_string(coordinates) + " 2 0 1 " + std::to_string(vectorizing) +
-           " 80 1 2 3 0 1 1 1 0 1 0\r\nSCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
+    ConfigurationFile file;
+    file.output_coordinates = coordinates;
+    file.text_vectorizing = vectorizing;
+    return file.text();
 }
 
 std::string convert(const std::string& input, const std::string& output, int coordinates, int vectorizing) {
