@@ -192,8 +192,14 @@ int arc_boundaries(const ArcWalk& arc, ArcBoundary* boundaries) {
                 take(sign * h, d, Point{truncate_to_int32(static_cast<double>(c.x) + sign * whole), y});
         }
     }
-    std::sort(boundaries, boundaries + count,
-              [](const ArcBoundary& a, const ArcBoundary& b) { return a.travel < b.travel; });
+    // Into the order of the turn. There are eight at most: an insertion sort, which keeps
+    // meetings at the same travel in the order they were found.
+    for (int i = 1; i < count; ++i) {
+        ArcBoundary boundary = boundaries[i];
+        int j = i;
+        for (; j > 0 && boundary.travel < boundaries[j - 1].travel; --j) boundaries[j] = boundaries[j - 1];
+        boundaries[j] = boundary;
+    }
     return count;
 }
 
@@ -305,6 +311,17 @@ int clip_segment(const SegmentRecord& record) {
         draw_all = true;
     }
 
+    if (!draw_all && straight && list.count == 0 && clipping.current_outcode != 0 && end_code != 0) {
+        // From outside to outside without a crossing strictly inside a border: the line may
+        // still run along a border or through two corners, and that piece is inside.
+        Point entry;
+        Point exit;
+        if (visible_interval(segment_start, record.end, entry, exit) && !(entry == exit)) {
+            if (!enter_window(entry) || !leave_window(copy, exit)) return 0;
+        }
+        clipping.current_outcode = end_code;
+        return 1;
+    }
     if (!draw_all) {
         for (int i = 0; i < list.count; ++i) {
             const Point& p = list.entries[i].point;

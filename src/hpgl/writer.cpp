@@ -171,7 +171,10 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
     char command[96];
     Point centre{to_plotter_units(record.centre.x), to_plotter_units(record.centre.y)};
     int length;
-    if (live_configuration.output_coordinates == coordinates_incremental) {
+    bool incremental = live_configuration.output_coordinates == coordinates_incremental &&
+                       !hpgl_writer.position_unknown;
+    hpgl_writer.position_unknown = false;
+    if (incremental) {
         length = std::snprintf(command, sizeof command, "AR%li,%li,",
                                static_cast<long>(wrapping_subtract(centre.x, plotter_position.x)),
                                static_cast<long>(wrapping_subtract(centre.y, plotter_position.y)));
@@ -218,12 +221,9 @@ int start_command(std::size_t length) {
         used += static_cast<int32_t>(length);
         return 1;
     }
-    case device_server:
-        return 1;
     default:
-        // Output straight to a plotter port is not available.
-        report_message(nullptr, message_text(219), report_error);
-        return 0;
+        // Server and plotter output have no records: the commands follow each other.
+        return 1;
     }
 }
 
@@ -254,7 +254,9 @@ int write_hpgl_command(const char* text) { return write_command(text, std::strle
 int write_hpgl_move(const Point& point) {
     int32_t x = to_plotter_units(point.x);
     int32_t y = to_plotter_units(point.y);
-    bool incremental = live_configuration.output_coordinates == coordinates_incremental;
+    bool incremental = live_configuration.output_coordinates == coordinates_incremental &&
+                       !hpgl_writer.position_unknown;
+    hpgl_writer.position_unknown = false;
     int32_t first = incremental ? wrapping_subtract(x, plotter_position.x) : x;
     int32_t second = incremental ? wrapping_subtract(y, plotter_position.y) : y;
     plotter_position = Point{x, y};
@@ -287,6 +289,7 @@ int hpgl_begin_output() {
     hpgl_writer.output_unit = 24.88;
     hpgl_writer.line_length = 0;
     hpgl_writer.pending_length = 0;
+    hpgl_writer.position_unknown = false;
     // Device control: buffer size 1024, mode 3.
     if (!write_hpgl_command("\x1b.@1024;3:;") || !write_hpgl_command("IN;")) return 0;
     if (is_hp74xx()) {
@@ -384,6 +387,7 @@ int hpgl_draw_segment(const SegmentRecord& record) {
 
 int hpgl_end_output() {
     if (!write_hpgl_command("SP;") || !write_hpgl_command("IW;") || !write_hpgl_command("PA0,0;")) return 0;
-    if (live_configuration.output_device == device_plotter) return 1;
+    // A plot for the plotter is spooled as a disk file is written, CR LF and all, so the
+    // plotter gets exactly the bytes of the same output to disk.
     return write_text("\r\n", 2) && flush_hpgl_output();
 }

@@ -304,10 +304,14 @@ constexpr MessageEntry message_entries[message_count] = {
     {246, "Preview of %s", "Просмотр %s"},
     {247, "View file saved as %s", "Файл просмотра сохранен как %s"},
     {248, "Figures", "Итоги"},
-    // 249 to 259 hold no text.
+    // 249 to 256 hold no text.
     {249, "", ""},
     {250, "", ""}, {251, "", ""}, {252, "", ""}, {253, "", ""}, {254, "", ""},
-    {255, "", ""}, {256, "", ""}, {257, "", ""}, {258, "", ""}, {259, "", ""},
+    {255, "", ""}, {256, "", ""},
+    {257, "%s, %lu more passed over", "%s, ещё %lu пропущено"},
+    {258, "Scale and orientation unused: plot window As_in_the_input_file",
+     "Масштаб и ориентация не действуют: окно Как_во_входном_файле"},
+    {259, "Not an output format", "Не является форматом вывода"},
 };
 
 constexpr bool entries_in_order() {

@@ -1,5 +1,6 @@
 #include "messages/reporting.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -220,8 +221,10 @@ void show_status(const char* text, int colour) {
         reporting.progress_colour = static_cast<int16_t>(colour);
     }
     display_status(text, colour);
-    if (during_run() && report_stream.is_open())
+    if (during_run() && report_stream.is_open()) {
         reporting.last_write_result = std::fprintf(report_stream.stream, "%s\n", text);
+        if (reporting.last_write_result < 0) reporting.last_write_error = errno;
+    }
 }
 
 int ask_user(const char* question, int default_answer) {
@@ -281,6 +284,14 @@ void clear_key_help_row() { clear_row(key_help_row); }
 void show_progress_line_again() {
     if (reporting.progress_line[0]) display_status(reporting.progress_line, reporting.progress_colour);
 }
+
+void show_progress_row(const char* text) {
+    std::snprintf(reporting.progress_line, sizeof reporting.progress_line, "%s", text ? text : "");
+    reporting.progress_colour = 7;
+    display_status(reporting.progress_line, 7);
+}
+
+bool status_on_screen() { return messages_on_screen(); }
 
 void forget_progress_line() {
     reporting.progress_line[0] = '\0';

@@ -31,6 +31,9 @@ struct ReportingState {
     int16_t error_count = 0;
     int16_t warning_count = 0;
     int last_write_result = 0;  // of the last write to the run report; -1 is a failed write
+    // The system's error number of the failed write, taken at once: anything the program does
+    // before the progress check reports it may set errno again.
+    int last_write_error = 0;
     char progress_line[80] = {};
     int16_t progress_colour = 7;
 };
@@ -51,6 +54,11 @@ void clear_key_help_row();
 void forget_progress_line();
 // Shows the remembered progress line again, after a question has covered the status row.
 void show_progress_line_again();
+// The progress row of a long step (a plot on its way to the plotter): shown on the status row
+// and remembered as the progress line, but not copied into the run report.
+void show_progress_row(const char* text);
+// True while messages go to the screen rather than to plain lines.
+bool status_on_screen();
 int rename_or_report(const char* old_name, const char* new_name);
 void remove_work_files();
 [[noreturn]] void exit_program(int code);

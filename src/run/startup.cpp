@@ -12,6 +12,7 @@
 #include "config/file_names.h"
 #include "config/pen_table.h"
 #include "drawing/hard_clip.h"
+#include "drawing/plotter_port.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
@@ -29,12 +30,22 @@ namespace {
 
 constexpr double no_window_given = -100000.0;
 
-[[noreturn]] void show_usage_and_end() {
+[[noreturn]] void show_usage_and_end(int status = 1) {
     plain_write_line(message_text(14));
     plain_write_line(message_text(15));
     plain_write_line(message_text(16));
     plain_flush();
-    std::exit(1);
+    std::exit(status);
+}
+
+// --help and --version, as Linux users type them: asked for, so both end with status 0.
+void answer_long_option(const char* argument) {
+    if (std::strcmp(argument, "--HELP") == 0) show_usage_and_end(0);
+    if (std::strcmp(argument, "--VERSION") == 0) {
+        plain_write_line(message_text(14));
+        plain_flush();
+        std::exit(0);
+    }
 }
 
 // The roads that need the screens end here with one plain line rather than pretending.
@@ -124,6 +135,7 @@ void parse_command_line(int argc, char** given) {
             ++file_arguments;
             continue;
         }
+        answer_long_option(argument);
         // The letter must end the argument: -S2 is not -S but an unknown option.
         char letter = argument[1] != '\0' && argument[2] == '\0' ? argument[1] : '\0';
         int values_left = argc - 1 - i;
@@ -286,6 +298,7 @@ int dravinox_main(int argc, char** argv) {
     program_state.activity = activity_start_up;
     startup.program_path = argc > 0 && argv[0] ? argv[0] : "DRAVINOX";
     install_break_handler();
+    install_plotter_port();
     set_view_program_path(startup.program_path.c_str());
 
     parse_command_line(argc, argv);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "hpgl_test_support.h"
+#include "support/line_answers.h"
+#include "support/memory_input.h"
+#include "support/run_globals.h"
 
 namespace {
 
@@ -141,6 +143,9 @@ TEST_F(HpglLexer, MnemonicsAndParameterLists) {
 TEST_F(HpglLexer, EscapeSequencesBetweenCommands) {
     const LexerCase cases[] = {
         {"ESC . ( is passed over", "\x1b.(PA", "m", "ok PA"},
+        // Plotter on and off, as gnuplot begins its files.
+        {"ESC . Y is passed over", "\x1b.Y\nIN", "m", "ok IN"},
+        {"ESC . Z is passed over", "\x1b.ZPU", "m", "ok PU"},
         {"device parameters up to the colon", "\x1b.I81;;17:PA", "m", "ok PA"},
         {"device parameters cut by the end", "\x1b.I81;", "m", "eoi"},
         {"escape cut by the end", "\x1b.", "m", "eoi"},
@@ -151,7 +156,7 @@ TEST_F(HpglLexer, EscapeSequencesBetweenCommands) {
 TEST_F(HpglLexer, SyntaxErrorsAskAndResumeAfterTheOffendingByte) {
     std::string many_yes;
     for (int i = 0; i < 20; ++i) many_yes += "Y\n";
-    ScriptedAnswers answers(many_yes);
+    LineAnswers answers(many_yes);
     const LexerCase cases[] = {
         {"a small letter", "pPA", "mm", "ok ! | ok PA"},
         {"a tab between commands", "\tPU", "mm", "ok ! | ok PU"},
@@ -167,7 +172,7 @@ TEST_F(HpglLexer, SyntaxErrorsAskAndResumeAfterTheOffendingByte) {
 }
 
 TEST_F(HpglLexer, SyntaxErrorAnsweredNoStops) {
-    ScriptedAnswers answers("N\n");
+    LineAnswers answers("N\n");
     EXPECT_EQ(trace("PA~PU", "mm"), "ok PA | stop !");
 }
 

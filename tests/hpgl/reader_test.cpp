@@ -6,24 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "hpgl_test_support.h"
+#include "support/line_answers.h"
+#include "support/memory_input.h"
+#include "support/pen_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::string point_text(const Point& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-
 // One line per element, pens in order: "P1 path 0,0>4976,0 L2488,0 L4976,0".
 std::string describe_work_files() {
-    close_file(element_stream);
-    close_file(segment_stream);
+    close_pen_files();
     std::string out;
-    for (int pen = 0; pen <= 24; ++pen) {
+    for (int16_t pen = 0; pen <= 24; ++pen) {
         if (emission.pen_element_counts[pen] == 0) continue;
-        std::string elements = read_file("TR" + std::to_string(pen) + ".$WF");
-        std::string segments = read_file("SG" + std::to_string(pen) + ".$WF");
-        for (std::size_t at = 0; at + element_record_size <= elements.size(); at += element_record_size) {
-            WorkElement e = decode_element(reinterpret_cast<const uint8_t*>(elements.data() + at));
+        for (const ReadElement& read : pen_elements(pen)) {
+            const WorkElement& e = read.element;
             if (!out.empty()) out += "\n";
             out += "P" + std::to_string(pen) + " ";
             const char* kinds[] = {"none", "path", "reversed", "point", "4", "label"};
@@ -33,19 +31,14 @@ std::string describe_work_files() {
                 out += " x" + std::to_string(e.segment_count);
                 continue;
             }
-            for (int i = 0; i < e.segment_count; ++i) {
-                std::size_t offset = static_cast<std::size_t>(e.segment_offset) + i * segment_record_size;
-                if (offset + segment_record_size > segments.size()) {
-                    out += " <missing>";
-                    break;
-                }
-                SegmentRecord s = decode_segment(reinterpret_cast<const uint8_t*>(segments.data() + offset));
+            for (const SegmentRecord& s : read.segments) {
                 const char* kind = s.kind == segment_line ? "L" : s.kind == segment_clockwise ? "CW" : "CCW";
                 out += std::string(" ") + kind + point_text(s.end);
                 if (s.kind != segment_line) out += "@" + point_text(s.centre) + "/" + std::to_string(s.chord_angle);
                 if (s.line_type != line_type_solid)
                     out += " t" + std::to_string(s.line_type) + ":" + std::to_string(s.pattern_length);
             }
+            if (read.segments.size() < e.segment_count) out += " <missing>";
         }
     }
     return out;
@@ -175,6 +168,32 @@ TEST_F(HpglReader, ScalingPoints) {
     }
 }
 
+TEST_F(HpglReader, ScalingCommandsWarnOnlyWhereNoScalingPointsWereSet) {
+    struct Case {
+        const char* input;
+        int warnings;  // SC, SR and DR each warn once without P1 and P2
+    };
+    const Case cases[] = {
+        {"SC0,100,0,100;SR1,2;DR1,0;", 3},
+        {"DF;SC0,100,0,100;", 1},
+        {"IN;SC0,10000,0,7500;SR0.2,0.4;DR1,0;", 0},
+        {"IN;DF;SC0,100,0,100;", 0},
+        {"IP;SC0,100,0,100;", 0},
+        {"IP0,0,1000,1000;SC0,100,0,100;", 0},
+    };
+    for (const Case& c : cases) {
+        reset_hpgl_run_state();
+        LineAnswers answers;
+        EXPECT_EQ(read(c.input), 1) << c.input;
+        std::string out = answers.output();
+        int warnings = 0;
+        for (std::size_t at = out.find("P1,P2 point not defined"); at != std::string::npos;
+             at = out.find("P1,P2 point not defined", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warnings) << c.input << "\n" << out;
+    }
+}
+
 TEST_F(HpglReader, LineTypesGoIntoTheSegments) {
     // Default P1-P2 of HP 75xx A4: a diagonal of 288506 um, 4 % of it is 11540.
     EXPECT_EQ(read("SP1;LT2;PD;PA100,0;LT;PA200,0;LT3,10;PA300,0;LT0;PA400,0;PU;"), 1);
@@ -219,12 +238,11 @@ TEST_F(HpglReader, InputWindowFromIwAndPs) {
 }
 
 TEST_F(HpglReader, SyntaxErrorsAskWithTheMnemonic) {
-    ScriptedAnswers answers("Y\nY\nY\nY\nY\nY\nY\n");
-    testing::internal::CaptureStdout();
+    LineAnswers answers("Y\nY\nY\nY\nY\nY\nY\n");
     // An odd IP, a CI without radius, an AA without sweep, a PS with a negative size, a
     // window with three values: each asks, and the drawing goes on.
     EXPECT_EQ(read("SP1;IP100;CI;AA10,10;PS-5,5;IW1,2,3;CT7;PD;PA100,0;PU;"), 1);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = answers.output();
     for (const char* subject : {") IP: HPGL syntax error", ") CI: HPGL syntax error", ") AA: HPGL syntax error",
                                 ") PS: HPGL syntax error", ") IW: HPGL syntax error", ") CT: HPGL syntax error"})
         EXPECT_NE(out.find(subject), std::string::npos) << subject << "\n" << out;
@@ -233,27 +251,34 @@ TEST_F(HpglReader, SyntaxErrorsAskWithTheMnemonic) {
     EXPECT_EQ(hpgl_reader.chord_mode, 7);
 }
 
-TEST_F(HpglReader, UnsupportedCommandsAskOncePerOccurrence) {
+TEST_F(HpglReader, UnsupportedCommandsAskOncePerMnemonicAndCountTheRest) {
     {
-        ScriptedAnswers answers("Y\nY\n");
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(read("SP1;WG10,0,90;PD;PA100,0;ZZ;PU;"), 1);
-        std::string out = testing::internal::GetCapturedStdout();
+        LineAnswers answers("Y\nY\n");
+        EXPECT_EQ(read("SP1;WG10,0,90;PD;PA100,0;WG;ZZ;WG1;ZZ;PU;"), 1);
+        report_passed_over_commands();
+        std::string out = answers.output();
         EXPECT_NE(out.find(") WG: Unsupported comand"), std::string::npos) << out;
         EXPECT_NE(out.find(") ZZ: Unsupported comand"), std::string::npos) << out;
+        std::size_t questions = 0;
+        for (std::size_t at = out.find("Continue?"); at != std::string::npos; at = out.find("Continue?", at + 1))
+            ++questions;
+        EXPECT_EQ(questions, 2u) << out;
+        EXPECT_NE(out.find("WG: Unsupported comand, 2 more passed over"), std::string::npos) << out;
+        EXPECT_NE(out.find("ZZ: Unsupported comand, 1 more passed over"), std::string::npos) << out;
+        EXPECT_EQ(reporting.warning_count, 5);  // three passed over, two lines that tell them
         EXPECT_EQ(drawing_, "P1 path 0,0>2488,0 L2488,0");
     }
+    // A new reading asks again; no stops the run.
     reset_hpgl_run_state();
-    ScriptedAnswers answers("N\n");
-    testing::internal::CaptureStdout();
+    LineAnswers answers("N\n");
     EXPECT_EQ(read("SP1;PD;PA100,0;WG10,0,90;PA200,0;PU;"), 0);
-    testing::internal::GetCapturedStdout();
+    EXPECT_NE(answers.output().find(") WG: Unsupported comand"), std::string::npos);
 }
 
 TEST_F(HpglReader, BadInputNeverCrashes) {
     std::string many_yes;
     for (int i = 0; i < 400; ++i) many_yes += "Y\n";
-    ScriptedAnswers answers(many_yes);
+    LineAnswers answers(many_yes);
     std::string garbage;
     uint32_t seed = 12345;
     for (int i = 0; i < 3000; ++i) {
@@ -270,13 +295,11 @@ TEST_F(HpglReader, BadInputNeverCrashes) {
         "SP30;PD;PA1,1;PU;SP-3;PD;PA2,2;PU;",                          // missing pens
         "SP1;LB" + std::string(300, 'x'),                               // overlong label
     };
-    testing::internal::CaptureStdout();
     for (const std::string& input : inputs) {
         reset_hpgl_run_state();
         int result = read(input);
         EXPECT_TRUE(result == 0 || result == 1);
     }
-    testing::internal::GetCapturedStdout();
 }
 
 TEST(HpglCommandTable, SortedAndEveryRowFoundByItsMnemonic) {
