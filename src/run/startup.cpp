@@ -279,7 +279,8 @@ void prepare_command_line_input(int16_t dialog_activity) {
 // view failed (reported) and the program ends with status 1.
 [[noreturn]] void command_line_view() {
     prepare_command_line_input(activity_graphics_view);
-    exit_program(view_as_schematic());
+    // -V -G asks for the picture, also where the P-CAD viewer is installed.
+    exit_program(run_output_state.preview ? view_as_picture() : view_as_schematic());
 }
 
 // The program the viewer starts again: the running program's own file, as the batch file

@@ -200,6 +200,20 @@ TEST_F(View, WithoutTheViewerThePictureGoesToTheDesktop) {
     wayland.empty() ? unsetenv("WAYLAND_DISPLAY") : setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
 }
 
+TEST_F(View, WithTheOptionGThePictureIsTakenEvenWhereTheViewerIs) {
+    programs.add_import("PDIFIN.EXE", true, 0);
+    programs.add("PCCAPS.EXE", "");
+    std::string display = environment_value("DISPLAY"), wayland = environment_value("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    RunResult result = run_dravinox({"SQUARE.HPN", "-V", "-G"});
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_TRUE(contains(result.out, "View file saved as $VIEW.SVG\n")) << result.out;
+    EXPECT_FALSE(file_exists("CALLS.TXT")) << calls();
+}
+
 TEST_F(View, NamesThatLookLikeCommandsStayNames) {
     // Each would make a file P1 ... P6 if a shell ever read it.
     const std::vector<std::string> names = {"$(>P1).hpn", "`>P2`.hpn", "a;>P3.hpn", "a b|>P4.hpn",
