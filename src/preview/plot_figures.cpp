@@ -97,14 +97,22 @@ std::string total_figure_line() {
                        travel / micrometres_per_metre, plot_time_text(seconds).c_str());
 }
 
-std::string speed_note_line() {
+std::vector<std::string> speed_note_lines() {
     double speed = full_speed(plotter_format());
-    return text_format(message_text(242), speed, speed);
+    std::vector<std::string> lines = {text_format(message_text(242), speed)};
+    for (int pen = 1; pen <= 24; ++pen) {
+        const PenFigures& figures = plot_figures.pens[pen];
+        if (figures.drawn && !figures.speed_given) {
+            lines.push_back(text_format(message_text(249), speed));
+            break;
+        }
+    }
+    return lines;
 }
 
 void report_plot_figures() {
     for (int16_t pen = 1; pen <= 24; ++pen)
         if (plot_figures.pens[pen].drawn) show_status(pen_figure_line(pen).c_str(), 7);
     show_status(total_figure_line().c_str(), 7);
-    show_status(speed_note_line().c_str(), 7);
+    for (const std::string& line : speed_note_lines()) show_status(line.c_str(), 7);
 }

@@ -3,6 +3,7 @@
 // it takes at the speeds of the pen table.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PenFigures {
     bool drawn = false;          // the output pass began the pen
@@ -39,9 +40,10 @@ double estimated_seconds(const PenFigures& pen);
 std::string plot_time_text(double seconds);
 
 // The figure lines in the current language (code page 866): one per pen drawn (its speed
-// marked "*" when the pen table gives none), the total, and the speeds taken where none is given.
+// marked "*" when the pen table gives none), the total, and the speeds taken: pen-up, and
+// for the pens marked "*" (only when there are any).
 std::string pen_figure_line(int16_t pen);
 std::string total_figure_line();
-std::string speed_note_line();
+std::vector<std::string> speed_note_lines();
 // Shows them as status lines, so that they go into the run report.
 void report_plot_figures();

@@ -214,7 +214,7 @@ int begin_document() {
     frame.title = text_format(message_text(246), file_names.input_file_name);
     int pens = 0;
     for (int pen = 1; pen <= 24; ++pen) pens += emission.pen_element_counts[pen] != 0;
-    frame.text_rows = pens + 2;
+    frame.text_rows = pens + 3;
     return begin_svg_document(frame);
 }
 
@@ -369,7 +369,7 @@ int finish_preview() {
     for (int16_t pen = 1; pen <= 24; ++pen)
         if (plot_figures.pens[pen].drawn) lines.push_back(SvgTextLine{pen, pen_figure_line(pen)});
     lines.push_back(SvgTextLine{0, total_figure_line()});
-    lines.push_back(SvgTextLine{0, speed_note_line()});
+    for (const std::string& line : speed_note_lines()) lines.push_back(SvgTextLine{0, line});
     // A pass that drew nothing has begun no document.
     if (!svg_file_open() && !open_preview_output(0)) return 0;
     int begun = begin_document();

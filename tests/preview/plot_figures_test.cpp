@@ -106,6 +106,8 @@ TEST_P(OnePenPlotTime, IsLengthOverSpeedPlusTravelOverPenUpSpeed) {
     ASSERT_GE(figures->texts.size(), 3u);
     EXPECT_EQ(figures->texts[0], cp866_to_utf8(pen.c_str()));
     EXPECT_EQ(figures->texts[1], cp866_to_utf8(total.c_str()));
+    // Every pen has its speed: no line for pens without one.
+    EXPECT_EQ(figures->texts.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, OnePenPlotTime, ::testing::Values(0, 1),
@@ -126,8 +128,10 @@ TEST(PlotFigures, EveryConversionReportsThemAndAPenWithoutSpeedIsMarked) {
     EXPECT_NE(first.find("at 19.1 cm/s"), std::string::npos) << first;
     EXPECT_NE(second.find("at 38.1* cm/s"), std::string::npos) << second;
     EXPECT_NE(line_starting(lines, "Total: 2 elements, 0.199 m drawn"), "") << read_file("DRAVINOX.REP");
-    EXPECT_NE(read_file("DRAVINOX.REP").find("Pen-up travel at 38.1 cm/s; * no speed in the Pen Table, taken as 38.1"),
-              std::string::npos);
+    std::string report = read_file("DRAVINOX.REP");
+    EXPECT_NE(report.find("Pen-up travel at 38.1 cm/s\r\n* No speed in the Pen Table: taken as 38.1 cm/s\r\n"),
+              std::string::npos)
+        << report;
     // Shown as the run goes, too.
     EXPECT_NE(result.out.find("Tool N 2: 1 elements"), std::string::npos) << result.out;
 }
