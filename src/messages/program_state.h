@@ -19,5 +19,9 @@ struct ProgramState {
     bool view_mode = false;        // -V
     bool resume_mode = false;      // -$
     int16_t activity = activity_start_up;
+    // The main menu's later items: "View Report File" once a run or a view has started,
+    // "View DRAVINOX.ERR" after an outside P-CAD program reported an error.
+    bool report_file_offered = false;
+    bool error_file_offered = false;
 };
 extern ProgramState program_state;

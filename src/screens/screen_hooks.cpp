@@ -1,8 +1,10 @@
 #include "screens/screen_hooks.h"
 
+#include "config/file_names.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "platform/console.h"
+#include "screens/file_picker.h"
 
 namespace {
 
@@ -36,6 +38,12 @@ int ask_on_question_row(const char* question, int default_answer) {
     return key == key_escape ? answer_no : answer;
 }
 
-void install_screens() { install_question_form(ask_on_question_row); }
+void install_screens() {
+    install_question_form(ask_on_question_row);
+    install_file_picker(pick_file);
+}
 
-void remove_screens() { install_question_form(nullptr); }
+void remove_screens() {
+    install_question_form(nullptr);
+    install_file_picker(nullptr);
+}
