@@ -231,10 +231,11 @@ int checked_draw_segment(const SegmentRecord& record) {
     return output_driver().draw_segment(record);
 }
 int checked_end_output() { return output_driver().end_output(); }
+double checked_output_unit() { return output_driver().output_unit(); }
 
 const FormatDriver checking_driver = {
     nullptr, checked_begin_output, checked_begin_pen, checked_write_label, checked_write_point,
-    checked_move_pen_down, checked_pen_up, checked_draw_segment, checked_end_output,
+    checked_move_pen_down, checked_pen_up, checked_draw_segment, checked_end_output, checked_output_unit,
 };
 
 }  // namespace

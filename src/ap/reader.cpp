@@ -5,13 +5,15 @@
 #include <cstdio>
 
 #include "ap/writer.h"
+#include "drawing/arithmetic.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "hpgl/lexer.h"
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 ApReaderState ap_reader;
 
@@ -29,10 +31,6 @@ int next_input_byte() {
 int32_t displacement(uint16_t word) {
     if (word & 0x4000) return static_cast<int16_t>(word);
     return word & 0x7FFF;
-}
-
-int32_t wrapping_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 void update_current_point() {

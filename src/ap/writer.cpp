@@ -11,7 +11,8 @@
 #include "drawing/output_pass.h"
 #include "drawing/vectorizers.h"
 #include "files/file_services.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 ApWriterState ap_writer;
 
@@ -84,6 +85,8 @@ int ap_move_to(const Point& point) {
     return check_progress();
 }
 
+double ap_output_unit() { return ap_writer.output_unit; }
+
 int ap_begin_output() {
     ApWriterState& writer = ap_writer;
     writer.block_size = ap_block_bytes();
@@ -96,7 +99,6 @@ int ap_begin_output() {
     bool full_step = live_configuration.output_units == units_full_step;
     writer.output_unit = full_step ? 50.0 : 25.0;
     writer.maximum_move = static_cast<int32_t>(writer.output_unit * ap_longest_move);
-    clipping.output_unit = writer.output_unit;
     return ap_command(full_step ? ap_full_step : ap_half_step);
 }
 

@@ -35,6 +35,7 @@ extern ApWriterState ap_writer;
 int32_t ap_block_bytes();
 
 int ap_begin_output();
+double ap_output_unit();
 int ap_begin_pen(int16_t pen);
 int ap_write_point();
 int ap_move_pen_down(const Point& point);

@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "config/configuration.h"
+#include "drawing/arithmetic.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "hpgl/lexer.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 CilReaderState cil_reader;
 
@@ -82,10 +84,6 @@ int parse_parameters(const char* text, int i, bool text_command) {
         // The text of TX, TL, RX and RL follows the fourth parameter; nothing uses it.
         if (text_command && k == 3) return 4;
     }
-}
-
-int32_t wrapping_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 void update_current_point() {

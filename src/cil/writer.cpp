@@ -13,7 +13,8 @@
 #include "drawing/vectorizers.h"
 #include "files/file_services.h"
 #include "hpgl/labels.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 CilWriterState cil_writer;
 
@@ -76,10 +77,11 @@ int cil_draw_to(const Point& point) {
     return cil_write_coordinates(point);
 }
 
+double cil_output_unit() { return cil_writer.output_unit; }
+
 int cil_begin_output() {
     cil_writer.output_unit = 100.0;
     cil_writer.moved_without_drawing = false;
-    clipping.output_unit = cil_writer.output_unit;
     if (!write_text("SO;")) return 0;
     cil_writer.solid_pattern_length = 3276600;  // 100.0 x 32766.0
     return check_progress();

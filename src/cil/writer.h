@@ -17,6 +17,7 @@ struct CilWriterState {
 extern CilWriterState cil_writer;
 
 int cil_begin_output();
+double cil_output_unit();
 int cil_begin_pen(int16_t pen);
 int cil_write_label();
 int cil_write_point();

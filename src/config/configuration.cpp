@@ -13,7 +13,6 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/dos_files.h"
-#include "run/run_state.h"
 
 Configuration live_configuration;
 Configuration saved_configuration;
@@ -23,6 +22,19 @@ FormatDefaults format_defaults[plot_format_count] = {
     initial_format_defaults[3], initial_format_defaults[4], initial_format_defaults[5],
     initial_format_defaults[6],
 };
+namespace {
+int nothing_to_prepare() { return 1; }
+int no_pen_mapping(int16_t) { return 1; }
+}  // namespace
+
+// Constant-initialized, so that the run's installation at start-up is never undone.
+ConfigurationHooks configuration_hooks = {nothing_to_prepare, no_pen_mapping};
+
+namespace {
+// Before main: the texts speak the language of the live configuration from the first one on.
+[[maybe_unused]] const bool texts_follow_configuration = (text_language = &live_configuration.language, true);
+}  // namespace
+
 PenRange input_pen_range = {1, 24};
 PenRange output_pen_range = {1, 24};
 ChoiceLists choice_lists = initial_choice_lists;
@@ -64,8 +76,6 @@ constexpr FileField file_fields[file_field_count] = {
     {&Configuration::input_units, nullptr, 1},
     {&Configuration::ap_block_size, nullptr, 2},
 };
-
-bool valid_format(int16_t format) { return format >= 0 && format < plot_format_count; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -205,7 +215,7 @@ bool unchanged_on_screen(bool on_screen, int16_t format, int16_t current) {
 // What follows from a new format pair: the run formats, the pen table of the pair, the pen
 // ranges (and on the screen the default-extension fields) of both sides.
 void follow_format_change() {
-    prepare_run_formats();
+    configuration_hooks.prepare_run_formats();
     set_input_separate_files(live_configuration.input_separate_files);
     set_output_separate_files(live_configuration.output_separate_files);
 }

@@ -57,6 +57,8 @@ struct Configuration {
     friend bool operator==(const Configuration&, const Configuration&) = default;
 };
 
+inline bool valid_format(int16_t format) { return format >= 0 && format < plot_format_count; }
+
 extern Configuration live_configuration;
 extern Configuration saved_configuration;
 extern bool configuration_saved_flag;
@@ -141,3 +143,12 @@ void set_input_separate_files(int16_t value);
 void set_output_separate_files(int16_t value);
 // Number of serial ports the machine has (COM device nodes that exist).
 int serial_port_count();
+
+// What a change of the format pair or of the pen table's name, and the first file of a
+// pen-file set, set going in the layers above: the run installs the run formats and the pen
+// mapping. Until then a change only loads nothing more and a pen maps to nothing.
+struct ConfigurationHooks {
+    int (*prepare_run_formats)();
+    int (*map_input_pen)(int16_t pen);
+};
+extern ConfigurationHooks configuration_hooks;

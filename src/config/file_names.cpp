@@ -6,17 +6,15 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "drawing/pen_mapping.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/codepage866.h"
 #include "platform/console.h"
-#include "run/output_files.h"
-#include "run/run_state.h"
 
 FileNames file_names;
+OutputFilesState output_files;
 
 namespace {
 
@@ -26,8 +24,6 @@ struct PickerHook {
 PickerHook picker_hook;
 
 constexpr std::size_t name_limit = name_buffer_size - 1;
-
-bool valid_format(int16_t format) { return format >= 0 && format < plot_format_count; }
 
 void upper_case(char* name) {
     for (; *name; ++name) *name = static_cast<char>(cp866_upper(static_cast<uint8_t>(*name)));
@@ -83,7 +79,7 @@ int open_first_input(bool pen_files, const char* remembered) {
             pen = pen_number_of_file(found.c_str());
         }
         file_names.current_input_pen = pen;
-        if (map_input_pen(pen) == 0) return 0;
+        if (configuration_hooks.map_input_pen(pen) == 0) return 0;
     }
     return open_file(input_stream, file_names.input_file_name, "rb");
 }
@@ -160,7 +156,7 @@ int pick_matching_file(char* name, bool group_pen_files) {
 int check_input_file(const char* text) {
     char typed[name_buffer_size];
     set_name(typed, text[0] != '\0' ? text : file_names.input_file_name);
-    bool pen_files = run_formats.input_separate;
+    bool pen_files = file_names.input_pen_files;
 
     const char* extension = default_input_extension();
     set_name(file_names.input_file_name, typed);
@@ -228,4 +224,55 @@ int check_output_file(const char* text) {
         return 1;
     int answer = report_message(file_names.output_file_name, message_text(227), report_question);
     return answer == answer_yes ? 1 : 0;
+}
+
+namespace {
+
+constexpr int port_count = 6;
+const char* const port_names[port_count] = {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PRN"};
+
+// The name part of a name starts after its last directory separator or drive prefix.
+std::size_t name_part_start(const char* name) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; name[i]; ++i)
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') start = i + 1;
+    return start;
+}
+
+}  // namespace
+
+const char* port_device_name(int16_t port) {
+    if (port < 0 || port >= port_count) return "";
+    return port_names[port];
+}
+
+// The "." that ends a base name is looked for in the name part only, so that a directory such
+// as ..\PLOTS\ keeps its dots and the pen number lands in the extension.
+void name_output_file() {
+    char* name = file_names.output_file_name;
+    const Configuration& configuration = live_configuration;
+    if (configuration.output_device != device_disk) {
+        set_name(name, port_device_name(configuration.output_port));
+        output_files.pen_number_position = -1;
+        return;
+    }
+    const char* extension = "P??";
+    if (configuration.output_separate_files != choice_yes) {
+        int16_t format = configuration.output_format;
+        extension = format >= 0 && format < plot_format_count
+                        ? format_defaults[format].output_extension
+                        : "";
+    } else {
+        char* dot = std::strchr(name + name_part_start(name), '.');
+        if (dot != nullptr) *dot = '\0';
+    }
+    if (name[0] == '\0') {
+        const char* input = file_names.input_file_name;
+        set_name(name, input + name_part_start(input));
+        char* dot = std::strchr(name, '.');
+        if (dot != nullptr) *dot = '\0';
+    }
+    add_default_extension(name, extension);
+    const char* dot = std::strchr(name + name_part_start(name), '.');
+    output_files.pen_number_position = dot != nullptr ? static_cast<int>(dot - name) + 2 : -1;
 }

@@ -16,8 +16,21 @@ struct FileNames {
     char input_file_pattern[name_buffer_size] = "";
     // The search for the input files, begun by check_input_file.
     DosFindState input_search;
+    // The input is a set of pen files (NAME.P01 ...): set with the run formats.
+    bool input_pen_files = false;
 };
 extern FileNames file_names;
+
+struct OutputFilesState {
+    // Where the two-digit pen number goes in the output file name (NAME.P?? -> NAME.P07).
+    int pen_number_position = -1;
+};
+extern OutputFilesState output_files;
+
+// Builds the output file name in place from the output device, format and separate-files setting.
+void name_output_file();
+// Device name of an output port (COM1 ... PRN).
+const char* port_device_name(int16_t port);
 
 // Copies text into a name buffer, cut to 79 characters (the two may be the same buffer).
 void set_name(char* buffer, const char* text);

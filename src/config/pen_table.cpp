@@ -14,7 +14,6 @@
 #include "platform/codepage866.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
-#include "run/run_state.h"
 
 PenTableState pen_table;
 
@@ -194,7 +193,7 @@ int set_pen_table_file(char* name) {
     if (has_wildcard(name) && pick_matching_file(name, false) == 0) return 0;
     upper_case(name);
     set_name(file_names.pen_table_file_name, name);
-    return prepare_run_formats();
+    return configuration_hooks.prepare_run_formats();
 }
 
 int ask_change_pen_table(const char* text) {

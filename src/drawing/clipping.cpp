@@ -8,7 +8,7 @@
 #include "drawing/output_pass.h"
 #include "drawing/placement.h"
 #include "files/file_services.h"
-#include "run/driver_table.h"
+#include "drawing/format_driver.h"
 
 ClippingState clipping;
 

@@ -12,28 +12,18 @@
 #include "drawing/placement.h"
 #include "messages/reporting.h"
 #include "platform/memory_figures.h"
-#include "run/driver_table.h"
-#include "run/output_files.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 OutputPassState output_pass_state;
 BlockSlot segment_buffer;
 const FormatDriver* output_driver_override = nullptr;
 
 const FormatDriver& output_pass_driver() {
-    return output_driver_override ? *output_driver_override : output_driver();
+    return output_driver_override ? *output_driver_override : run_hooks.output_row();
 }
 
 namespace {
-
-// Compared unsigned, as the optimizer computes it: the fixed near heap gives 49 732, which as
-// a signed 16-bit number would let no path into memory and refuse every reversed path.
-uint16_t segment_capacity() {
-    if (run_counts.segment_capacity != 0) return run_counts.segment_capacity;
-    uint32_t capacity = memory_figures.free_near_heap / segment_record_size;
-    capacity = capacity > 200 ? capacity - 200 : 0;
-    return static_cast<uint16_t>(capacity > 65535 ? 65535 : capacity);
-}
 
 const uint8_t* buffered_bytes(uint16_t index) {
     const auto* bytes = static_cast<const uint8_t*>(segment_buffer.block);
@@ -133,8 +123,9 @@ int output_pen(int16_t pen, int32_t count) {
     // had without a system call.
     if (!seek_file(segment_stream, 0, seek_start)) return 0;
     if (run_formats.output_separate || output_pass_state.first_file_pending) {
-        if (!open_output_for_pen(pen)) return 0;
+        if (!run_hooks.open_output_for_pen(pen)) return 0;
         if (!driver.begin_output()) return 0;
+        clipping.output_unit = driver.output_unit();
         output_pass_state.first_file_pending = false;
     }
     take_pen_parameters(pen);

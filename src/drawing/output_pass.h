@@ -2,6 +2,7 @@
 // Walks the work files pen by pen and hands placed, clipped strokes to the output format.
 #include <cstdint>
 
+#include "drawing/format_driver.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 
@@ -18,7 +19,6 @@ extern BlockSlot segment_buffer;
 
 // The row of operations the pass calls: the output format's row of the driver table, or the
 // row a test installs here.
-struct FormatDriver;
 extern const FormatDriver* output_driver_override;
 const FormatDriver& output_pass_driver();
 

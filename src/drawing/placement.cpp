@@ -1,5 +1,6 @@
 // Checks the scale and orientation against the hard-clip area, computes the output window,
 // and carries every point of the drawing into it.
+#include "drawing/arithmetic.h"
 #include "drawing/placement.h"
 
 #include <algorithm>
@@ -14,15 +15,11 @@
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
 
 PlacementState placement;
 
 namespace {
-
-int32_t wrap_to_int32(int64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
 
 bool answered_no(const char* text) {
     return report_message(nullptr, text, report_question) != answer_yes;

@@ -200,14 +200,6 @@ double segment_direction(const Point& from, const Point& to) {
     return dy < 0 ? 6.2831852 - a : a;
 }
 
-int32_t truncate_to_int32(double x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 9.0e18) x = 9.0e18;
-    if (x <= -9.0e18) x = -9.0e18;
-    // The low 32 bits of the truncated value, as the 32-bit arithmetic gave them.
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(x))));
-}
-
 int32_t round_half_away(double x) {
     double i = std::trunc(x);
     double f = x - i;

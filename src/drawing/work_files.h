@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "drawing/arithmetic.h"
 #include "files/point.h"
 
 constexpr std::size_t element_record_size = 23;
@@ -171,5 +172,3 @@ void reset_emission_for_run();
 double segment_direction(const Point& from, const Point& to);
 int32_t round_quotient(int32_t value, double divisor);
 int32_t round_half_away(double x);
-// Truncation toward zero to the low 32 bits, as the 32-bit arithmetic of the plotter code gives.
-int32_t truncate_to_int32(double x);

@@ -10,14 +10,20 @@
 #include <string>
 #include <utility>
 
-#include "messages/message_table.h"
-#include "messages/reporting.h"
 #include "platform/dos_files.h"
 #include "platform/memory_figures.h"
 
 StreamSlot input_stream;
 StreamSlot output_stream;
 StreamSlot report_stream;
+
+namespace {
+void unreported_text(const char*, const char*) {}
+void unreported_message(const char*, int) {}
+}  // namespace
+
+// Constant-initialized, so that the installation by the reporting at start-up is never undone.
+FileFailureReporting file_failure_reporting = {unreported_text, unreported_message};
 StreamSlot element_stream;
 StreamSlot segment_stream;
 StreamSlot reorder_stream;
@@ -130,7 +136,7 @@ std::FILE* open_host_file(const char* name, const char* mode) {
 }
 
 void report_system_error(const char* name, int error_number) {
-    report_message(name, system_error_text(error_number), report_error);
+    file_failure_reporting.report_text(name, system_error_text(error_number));
 }
 
 const char* name_of(std::FILE* stream) {
@@ -230,20 +236,20 @@ int delete_pen_files(int16_t pen) {
 int read_block(void* buffer, std::size_t size, std::size_t count, StreamSlot& slot) {
     if (count == 0 || size == 0) return 1;
     if (slot.is_open() && std::fread(buffer, size, count, slot.stream) == count) return 1;
-    report_message(stream_file_name(slot), message_text(172), report_error);
+    file_failure_reporting.report_message_number(stream_file_name(slot), 172);
     return 0;
 }
 
 int write_block(const void* buffer, std::size_t size, std::size_t count, StreamSlot& slot) {
     if (count == 0 || size == 0) return 1;
     if (slot.is_open() && std::fwrite(buffer, size, count, slot.stream) == count) return 1;
-    report_message(stream_file_name(slot), message_text(171), report_error);
+    file_failure_reporting.report_message_number(stream_file_name(slot), 171);
     return 0;
 }
 
 int seek_file(StreamSlot& slot, long offset, int origin) {
     if (!slot.is_open()) {
-        report_message(nullptr, system_error_text(EBADF), report_error);
+        file_failure_reporting.report_text(nullptr, system_error_text(EBADF));
         return 0;
     }
     errno = 0;
@@ -266,7 +272,7 @@ int filerdwr_huge(int direction, void* block, std::size_t size, uint32_t count, 
     if (staging_size > 0xFFFF) staging_size = 0xFFFF;
     std::size_t per_pass = size ? staging_size / size : 0;
     if (per_pass == 0) {
-        report_message(nullptr, "FILERDWR_HUGE Error", report_error);
+        file_failure_reporting.report_text(nullptr, "FILERDWR_HUGE Error");
         return 0;
     }
     BlockSlot staging;
@@ -301,7 +307,7 @@ int alloc_block(BlockSlot& slot, std::size_t size) {
     free_block(slot);
     void* block = std::malloc(size ? size : 1);
     if (!block) {
-        report_message(nullptr, system_error_text(ENOMEM), report_error);
+        file_failure_reporting.report_text(nullptr, system_error_text(ENOMEM));
         return 0;
     }
     slot.block = block;

@@ -19,6 +19,15 @@ struct BlockSlot {
     std::size_t size = 0;
 };
 
+// How a failure met here reaches the user: the reporting, which lives above the file services,
+// installs its error report before main. The text is a system error text or the message of the
+// given number.
+struct FileFailureReporting {
+    void (*report_text)(const char* name, const char* text);
+    void (*report_message_number)(const char* name, int message);
+};
+extern FileFailureReporting file_failure_reporting;
+
 // Slots shared by several parts of a run.
 extern StreamSlot input_stream;    // the open input file of the run
 extern StreamSlot output_stream;   // the output file or device

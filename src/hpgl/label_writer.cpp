@@ -7,7 +7,8 @@
 #include "hpgl/labels.h"
 #include "hpgl/writer.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 int hpgl_write_label() {
     if (live_configuration.text_vectorizing == choice_yes) return vectorize_label();

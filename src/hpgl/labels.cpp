@@ -1,3 +1,4 @@
+#include "drawing/arithmetic.h"
 #include "hpgl/labels.h"
 
 #include <cmath>
@@ -45,11 +46,6 @@ double get_double(const uint8_t* bytes) {
     return value;
 }
 
-// 32-bit products wrap as they did on the plotter's host instead of overflowing.
-int32_t wrap_long(int64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
 void set_default_direction() {
     label_state.run = 1;
     label_state.rise = 0;
@@ -83,8 +79,8 @@ OriginOffset label_origin_offset(int16_t origin, int32_t length, int32_t height,
     int32_t l2 = length / 2;
     int32_t h2 = height / 2;
     int32_t w2 = width / 2;
-    int32_t h_and_half = wrap_long(static_cast<int64_t>(height) + h2);
-    int32_t l_and_half = wrap_long(static_cast<int64_t>(length) + w2);
+    int32_t h_and_half = wrap_to_int32(static_cast<int64_t>(height) + h2);
+    int32_t l_and_half = wrap_to_int32(static_cast<int64_t>(length) + w2);
     switch (origin) {
         case 2: return {0, -h2};
         case 3: return {0, -height};
@@ -124,9 +120,9 @@ void extend_extents_by_glyph_reach(const Point& start, int32_t length, int32_t c
         for (double along : {0.0, static_cast<double>(length)}) {
             double dx = along + across * s.slant;
             emission.current_point.x =
-                truncate_to_long(start.x + dx * s.direction_cosine - across * s.direction_sine);
+                truncate_to_int32(start.x + dx * s.direction_cosine - across * s.direction_sine);
             emission.current_point.y =
-                truncate_to_long(start.y + dx * s.direction_sine + across * s.direction_cosine);
+                truncate_to_int32(start.y + dx * s.direction_sine + across * s.direction_cosine);
             extend_extents();
         }
     }
@@ -287,8 +283,8 @@ int hpgl_si() {
     double height = 0;
     result = read_second_real(height);
     if (result != read_ok) return result == no_parameter ? read_ok : result;
-    label_state.character_width = truncate_to_long(width * 10000);
-    label_state.character_height = truncate_to_long(height * 10000);
+    label_state.character_width = truncate_to_int32(width * 10000);
+    label_state.character_height = truncate_to_int32(height * 10000);
     update_character_cell();
     return read_ok;
 }
@@ -319,14 +315,14 @@ int hpgl_sr() {
 void update_relative_size() {
     if (!label_state.relative_size) return;
     const Point& span = hpgl_reader.p1p2_span;
-    label_state.character_width = truncate_to_long(span.x * label_state.width_percent / 100);
-    label_state.character_height = truncate_to_long(span.y * label_state.height_percent / 100);
+    label_state.character_width = truncate_to_int32(span.x * label_state.width_percent / 100);
+    label_state.character_height = truncate_to_int32(span.y * label_state.height_percent / 100);
     update_character_cell();
 }
 
 void update_character_cell() {
-    label_state.character_spacing = truncate_to_long(1.5 * label_state.character_width);
-    label_state.line_feed = wrap_long(2 * static_cast<int64_t>(label_state.character_height));
+    label_state.character_spacing = truncate_to_int32(1.5 * label_state.character_width);
+    label_state.line_feed = wrap_to_int32(2 * static_cast<int64_t>(label_state.character_height));
 }
 
 int hpgl_sl() {
@@ -396,8 +392,8 @@ int hpgl_cp() {
         result = read_second_real(lines);
         if (result != read_ok) return result == no_parameter ? read_ok : result;
     }
-    move_along_label(truncate_to_long(label_state.character_spacing * spaces),
-                     truncate_to_long(label_state.line_feed * lines));
+    move_along_label(truncate_to_int32(label_state.character_spacing * spaces),
+                     truncate_to_int32(label_state.line_feed * lines));
     if (emission.pen_state == pen_is_down && !emit_segment(segment_line)) return read_stop;
     return read_ok;
 }
@@ -405,7 +401,7 @@ int hpgl_cp() {
 int emit_label() {
     const LabelState& s = label_state;
     int32_t count = static_cast<int32_t>(std::strlen(hpgl_lexer.parameter_text));
-    int32_t length = wrap_long(static_cast<int64_t>(count) * s.character_spacing);
+    int32_t length = wrap_to_int32(static_cast<int64_t>(count) * s.character_spacing);
     int32_t height = s.character_height;
     bool pen_was_down = emission.pen_state == pen_is_down;
 
@@ -421,12 +417,12 @@ int emit_label() {
     // The corners of the text cell, the slant included, go into the extents; the pen ends
     // the length of the text along the label.
     Point start = emission.current_point;
-    int32_t lean = truncate_to_long(height * s.slant);
+    int32_t lean = truncate_to_int32(height * s.slant);
     move_along_label(lean, height);
     extend_extents();
     move_along_label(length, 0);
     extend_extents();
-    move_along_label(wrap_long(-static_cast<int64_t>(lean)), wrap_long(-static_cast<int64_t>(height)));
+    move_along_label(wrap_to_int32(-static_cast<int64_t>(lean)), wrap_to_int32(-static_cast<int64_t>(height)));
     extend_extents();
     extend_extents_by_glyph_reach(start, length, count);
 
@@ -449,8 +445,8 @@ void move_along_label(int32_t dx, int32_t dy) {
     Point& current = emission.current_point;
     double cosine = label_state.direction_cosine;
     double sine = label_state.direction_sine;
-    current.x = truncate_to_long(current.x + dx * cosine - dy * sine);
-    current.y = truncate_to_long(current.y + dx * sine + dy * cosine);
+    current.x = truncate_to_int32(current.x + dx * cosine - dy * sine);
+    current.y = truncate_to_int32(current.y + dx * sine + dy * cosine);
     plotter_position.x = round_quotient(current.x, input_unit);
     plotter_position.y = round_quotient(current.y, input_unit);
 }
@@ -458,13 +454,13 @@ void move_along_label(int32_t dx, int32_t dy) {
 // ---- Text vectorizer ------------------------------------------------------------------
 
 Point transform_glyph_point(const Point& origin, uint8_t gx, uint8_t gy, int32_t unit_x, int32_t unit_y) {
-    int32_t a = wrap_long((static_cast<int64_t>(gy) - 2) * unit_y);
-    int32_t b = wrap_long(static_cast<int64_t>(gx) * unit_x);
-    int32_t leaning = truncate_to_long(b + a * label_state.slant);
+    int32_t a = wrap_to_int32((static_cast<int64_t>(gy) - 2) * unit_y);
+    int32_t b = wrap_to_int32(static_cast<int64_t>(gx) * unit_x);
+    int32_t leaning = truncate_to_int32(b + a * label_state.slant);
     double cosine = label_state.direction_cosine;
     double sine = label_state.direction_sine;
-    return Point{truncate_to_long(origin.x + leaning * cosine - a * sine),
-                 truncate_to_long(origin.y + leaning * sine + a * cosine)};
+    return Point{truncate_to_int32(origin.x + leaning * cosine - a * sine),
+                 truncate_to_int32(origin.y + leaning * sine + a * cosine)};
 }
 
 // Draws one glyph with its lower-left grid corner (0, 2) at the origin.
@@ -526,13 +522,13 @@ int vectorize_label() {
         if (c == 13) {
             origin = line_start;
         } else if (c == 10) {
-            origin.x = truncate_to_long(origin.x + label_state.line_feed * sine);
-            origin.y = truncate_to_long(origin.y - label_state.line_feed * cosine);
+            origin.x = truncate_to_int32(origin.x + label_state.line_feed * sine);
+            origin.y = truncate_to_int32(origin.y - label_state.line_feed * cosine);
             line_start = origin;
         } else if (c >= 32) {
             if (!draw_glyph(glyph_strokes(c), origin, unit_x, unit_y)) return 0;
-            origin.x = truncate_to_long(origin.x + label_state.character_spacing * cosine);
-            origin.y = truncate_to_long(origin.y + label_state.character_spacing * sine);
+            origin.x = truncate_to_int32(origin.x + label_state.character_spacing * cosine);
+            origin.y = truncate_to_int32(origin.y + label_state.character_spacing * sine);
         }
     }
     return 1;

@@ -48,19 +48,10 @@ const char* mnemonic_subject() { return hpgl_lexer.current_mnemonic; }
 
 }  // namespace
 
-int32_t truncate_to_long(double value) {
-    if (std::isnan(value)) return 0;
-    int64_t whole;
-    if (value >= 9.2e18) whole = INT64_MAX;
-    else if (value <= -9.2e18) whole = INT64_MIN;
-    else whole = static_cast<int64_t>(value);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
-}
-
 int32_t round_to_long(double value) {
     double whole = std::trunc(value);
     double fraction = value - whole;
-    uint32_t result = static_cast<uint32_t>(truncate_to_long(whole));
+    uint32_t result = static_cast<uint32_t>(truncate_to_int32(whole));
     if (fraction >= 0.5) result += 1u;
     else if (fraction <= -0.5) result -= 1u;
     return static_cast<int32_t>(result);
@@ -70,8 +61,8 @@ int32_t plotter_to_micrometres(int32_t value) {
     double product = static_cast<double>(value) * input_unit;
     // Every 32-bit value times a plotter unit fits 64 bits, where the cast truncates.
     if (product > -9.2e18 && product < 9.2e18)
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product))));
-    return truncate_to_long(product);
+        return wrap_to_int32(static_cast<int64_t>(product));
+    return truncate_to_int32(product);
 }
 
 int report_syntax_error() {
@@ -251,9 +242,9 @@ int read_point(Point& plotter, Point& micrometres) {
     // The user-unit offset is cut to a whole unit before it is scaled.
     Point m;
     m.x = static_cast<int32_t>(static_cast<uint32_t>(state.p1.x) +
-        static_cast<uint32_t>(round_to_long(truncate_to_long(x - state.user_window[0]) / state.user_factors[0])));
+        static_cast<uint32_t>(round_to_long(truncate_to_int32(x - state.user_window[0]) / state.user_factors[0])));
     m.y = static_cast<int32_t>(static_cast<uint32_t>(state.p1.y) +
-        static_cast<uint32_t>(round_to_long(truncate_to_long(y - state.user_window[2]) / state.user_factors[1])));
+        static_cast<uint32_t>(round_to_long(truncate_to_int32(y - state.user_window[2]) / state.user_factors[1])));
     bool moves_current_point = &micrometres == &emission.current_point;
     plotter = Point{round_to_long(m.x / input_unit), round_to_long(m.y / input_unit)};
     micrometres = m;
@@ -273,7 +264,7 @@ int read_length(int32_t& out) {
     }
     double value = 0;
     int result = read_real(value);
-    if (result == read_ok) out = round_to_long(truncate_to_long(value) / hpgl_coordinates.user_factors[0]);
+    if (result == read_ok) out = round_to_long(truncate_to_int32(value) / hpgl_coordinates.user_factors[0]);
     return result;
 }
 

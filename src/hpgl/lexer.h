@@ -3,6 +3,7 @@
 // parameters of a command, with coordinates converted to micrometres on the fly.
 #include <cstdint>
 
+#include "drawing/arithmetic.h"
 #include "files/point.h"
 
 // Read results, passed on unchanged by the command handlers.
@@ -50,9 +51,6 @@ int read_raw_byte(int& out);
 int report_syntax_error();
 int report_unsupported_command(const char* mnemonic);
 
-// Truncation toward zero to 32 bits (the low 32 bits of the 64-bit value; NaN gives 0), and
-// rounding half away from zero, safe for any double the input can produce.
-int32_t truncate_to_long(double value);
 int32_t round_to_long(double value);
 // Plotter units of the input to micrometres: times the input unit, truncated.
 int32_t plotter_to_micrometres(int32_t value);

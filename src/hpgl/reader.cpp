@@ -1,3 +1,4 @@
+#include "drawing/arithmetic.h"
 #include "hpgl/reader.h"
 
 #include <cmath>
@@ -11,7 +12,8 @@
 #include "hpgl/lexer.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 HpglInputWindow hpgl_input_window;
 HpglReaderState hpgl_reader;
@@ -46,13 +48,6 @@ constexpr Point hp75xx_half_page[10] = {
     {524266, 409812},  // E
 };
 
-inline int32_t add_wrapped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t subtract_wrapped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 bool pen_down() { return emission.pen_state == pen_is_down; }
 
 // HP 74xx takes the four papers of its tables only; larger sizes fall back to the largest
@@ -66,8 +61,8 @@ int hp74xx_paper_row(int16_t paper) {
 int hp75xx_paper_row(int16_t paper) { return paper >= 0 && paper <= 9 ? paper : static_cast<int>(paper_a4); }
 
 void set_span() {
-    hpgl_reader.p1p2_span.x = subtract_wrapped(hpgl_coordinates.p2.x, hpgl_coordinates.p1.x);
-    hpgl_reader.p1p2_span.y = subtract_wrapped(hpgl_coordinates.p2.y, hpgl_coordinates.p1.y);
+    hpgl_reader.p1p2_span.x = wrapping_subtract(hpgl_coordinates.p2.x, hpgl_coordinates.p1.x);
+    hpgl_reader.p1p2_span.y = wrapping_subtract(hpgl_coordinates.p2.y, hpgl_coordinates.p1.y);
 }
 
 void take_default_scaling_points() {
@@ -180,12 +175,12 @@ int read_arc(bool relative) {
     if (std::fmod(sweep, 360.0) == 0) {
         // a full circle: the pen ends where it started
     } else if (std::fmod(sweep, 180.0) == 0) {
-        end.x = subtract_wrapped(add_wrapped(centre.x, centre.x), end.x);
-        end.y = subtract_wrapped(add_wrapped(centre.y, centre.y), end.y);
+        end.x = wrapping_subtract(wrapping_add(centre.x, centre.x), end.x);
+        end.y = wrapping_subtract(wrapping_add(centre.y, centre.y), end.y);
     } else {
         double angle = segment_direction(centre, emission.current_point) + sweep * pi / 180;
-        end.x = add_wrapped(centre.x, round_quotient(truncate_to_long(10.0 * radius * std::cos(angle)), 10));
-        end.y = add_wrapped(centre.y, round_quotient(truncate_to_long(10.0 * radius * std::sin(angle)), 10));
+        end.x = wrapping_add(centre.x, round_quotient(truncate_to_int32(10.0 * radius * std::cos(angle)), 10));
+        end.y = wrapping_add(centre.y, round_quotient(truncate_to_int32(10.0 * radius * std::sin(angle)), 10));
     }
     emission.current_point = end;
     plotter_position = Point{round_quotient(end.x, input_unit), round_quotient(end.y, input_unit)};
@@ -314,13 +309,13 @@ int hpgl_ci() {
     }
     if (result != read_ok) return result;
 
-    emission.current_point = Point{add_wrapped(centre.x, radius), add_wrapped(centre.y, radius)};
+    emission.current_point = Point{wrapping_add(centre.x, radius), wrapping_add(centre.y, radius)};
     extend_extents();
-    emission.current_point = Point{subtract_wrapped(centre.x, radius), subtract_wrapped(centre.y, radius)};
+    emission.current_point = Point{wrapping_subtract(centre.x, radius), wrapping_subtract(centre.y, radius)};
     extend_extents();
 
     // A negative radius starts the circle on the left.
-    emission.current_point = Point{add_wrapped(centre.x, radius), centre.y};
+    emission.current_point = Point{wrapping_add(centre.x, radius), centre.y};
     const int tolerance_result =
         read_chord_tolerance(radius < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(radius)) : radius);
     if (tolerance_result != read_ok && tolerance_result != end_of_input) return tolerance_result;
@@ -376,8 +371,8 @@ int hpgl_ip() {
     result = read_long_pair(x, y);
     if (result == no_parameter) {
         // P2 keeps its distance from P1.
-        hpgl_coordinates.p2.x = add_wrapped(hpgl_coordinates.p1.x, hpgl_reader.p1p2_span.x);
-        hpgl_coordinates.p2.y = add_wrapped(hpgl_coordinates.p1.y, hpgl_reader.p1p2_span.y);
+        hpgl_coordinates.p2.x = wrapping_add(hpgl_coordinates.p1.x, hpgl_reader.p1p2_span.x);
+        hpgl_coordinates.p2.y = wrapping_add(hpgl_coordinates.p1.y, hpgl_reader.p1p2_span.y);
         return read_ok;
     }
     if (result != read_ok || hpgl_lexer.syntax_errors != errors_before) return result;

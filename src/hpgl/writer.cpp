@@ -1,3 +1,4 @@
+#include "drawing/arithmetic.h"
 #include "hpgl/writer.h"
 
 #include <cmath>
@@ -14,7 +15,8 @@
 #include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 HpglWriterState hpgl_writer;
 
@@ -81,10 +83,6 @@ inline int32_t to_plotter_units(int32_t micrometres) {
     int32_t twice = 2 * rest * sign;
     if (twice == 622) return divided_by_output_unit(micrometres);
     return whole + sign * static_cast<int32_t>(twice > 622);
-}
-
-inline int32_t subtract_wrapped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 // Characters of "%li" for a 32-bit value. (Counting in a loop costs less here than any
@@ -175,8 +173,8 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
     int length;
     if (live_configuration.output_coordinates == coordinates_incremental) {
         length = std::snprintf(command, sizeof command, "AR%li,%li,",
-                               static_cast<long>(subtract_wrapped(centre.x, plotter_position.x)),
-                               static_cast<long>(subtract_wrapped(centre.y, plotter_position.y)));
+                               static_cast<long>(wrapping_subtract(centre.x, plotter_position.x)),
+                               static_cast<long>(wrapping_subtract(centre.y, plotter_position.y)));
     } else {
         length = std::snprintf(command, sizeof command, "AA%li,%li,", static_cast<long>(centre.x),
                                static_cast<long>(centre.y));
@@ -257,8 +255,8 @@ int write_hpgl_move(const Point& point) {
     int32_t x = to_plotter_units(point.x);
     int32_t y = to_plotter_units(point.y);
     bool incremental = live_configuration.output_coordinates == coordinates_incremental;
-    int32_t first = incremental ? subtract_wrapped(x, plotter_position.x) : x;
-    int32_t second = incremental ? subtract_wrapped(y, plotter_position.y) : y;
+    int32_t first = incremental ? wrapping_subtract(x, plotter_position.x) : x;
+    int32_t second = incremental ? wrapping_subtract(y, plotter_position.y) : y;
     plotter_position = Point{x, y};
     // Formatted straight into the pending output: "PA" or "PR", the pair, ";".
     std::size_t first_length = decimal_length(first);
@@ -283,9 +281,10 @@ int flush_hpgl_output() {
     return length == 0 || write_block(writer.pending, 1, length, output_stream);
 }
 
+double hpgl_output_unit() { return hpgl_writer.output_unit; }
+
 int hpgl_begin_output() {
     hpgl_writer.output_unit = 24.88;
-    clipping.output_unit = hpgl_writer.output_unit;
     hpgl_writer.line_length = 0;
     hpgl_writer.pending_length = 0;
     // The reader's window serves every output file of the run; the reset below clears it.

@@ -21,6 +21,7 @@ extern HpglWriterState hpgl_writer;
 int write_hpgl_command(const char* text);
 int write_hpgl_move(const Point& point);
 int hpgl_begin_output();
+double hpgl_output_unit();
 int hpgl_begin_pen(int16_t pen);
 int hpgl_write_label();
 int hpgl_write_point();

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "config/configuration.h"
 #include "platform/codepage866.h"
 
 namespace {
@@ -337,7 +336,11 @@ const char* message_text_in(int id, int language) {
     return table.russian[id].c_str();
 }
 
-const char* message_text(int id) { return message_text_in(id, live_configuration.language); }
+const int16_t* text_language = nullptr;
+
+const char* message_text(int id) {
+    return message_text_in(id, text_language ? *text_language : int16_t{language_english});
+}
 
 void set_scratch_message(const char* english, const char* russian) {
     // Copies first: the caller may pass the scratch texts themselves.

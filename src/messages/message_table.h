@@ -7,6 +7,9 @@ enum Language : int16_t { language_english = 0, language_russian = 1 };
 
 // Text of message id in the current language (the live configuration's `language`).
 const char* message_text(int id);
+// Where the language of the texts is kept: the live configuration points it at its own field.
+// English while it points nowhere.
+extern const int16_t* text_language;
 // Text of message id in the given language.
 const char* message_text_in(int id, int language);
 // Entry 1 is the scratch entry that ask_user points at its current question.

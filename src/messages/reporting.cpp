@@ -104,6 +104,16 @@ void write_report(const char* text) {
 
 }  // namespace
 
+namespace {
+void report_file_text(const char* name, const char* text) { report_message(name, text, report_error); }
+void report_file_message(const char* name, int message) {
+    report_message(name, message_text(message), report_error);
+}
+// Before main: a failure met in the file services is reported like any other error.
+[[maybe_unused]] const bool file_failures_reported =
+    (file_failure_reporting = FileFailureReporting{report_file_text, report_file_message}, true);
+}  // namespace
+
 bool screen_messages_rule() {
     int16_t activity = program_state.activity;
     return (program_state.menu_mode && activity != activity_start_up) ||

@@ -15,7 +15,8 @@
 #include "optimizer/nearest_index.h"
 #include "platform/dos_files.h"
 #include "platform/memory_figures.h"
-#include "run/run_state.h"
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 OptimizerTotals optimizer_totals;
 OptimizerState optimizer_state;
@@ -116,7 +117,7 @@ void release_slow_buffers() {
 
 NearestChoice search(const NearestIndex& index, const uint8_t* elements, int32_t count) {
     if (optimizer_state.linear_scan)
-        return scan_nearest(elements, count, optimizer_state.current_point, run_counts.segment_capacity);
+        return scan_nearest(elements, count, optimizer_state.current_point, optimizer_state.segment_capacity);
     return find_nearest(index, optimizer_state.current_point);
 }
 
@@ -133,7 +134,7 @@ int search_failed(NearestIndex& index) {
 
 int build_index_or_report(NearestIndex& index, const uint8_t* elements, int32_t count) {
     if (optimizer_state.linear_scan) return 1;
-    if (build_nearest_index(index, elements, count, run_counts.segment_capacity)) return 1;
+    if (build_nearest_index(index, elements, count, optimizer_state.segment_capacity)) return 1;
     report_message(nullptr, "farcalloc error", report_error);
     return 0;
 }
@@ -169,11 +170,11 @@ int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written,
         ok = filerdwr_huge(0, elements, element_record_size, static_cast<uint32_t>(n), element_stream);
         if (!ok) break;
         before += stored_order_travel(elements, n);
-        run_counts.segment_capacity = current_segment_capacity();
+        optimizer_state.segment_capacity = segment_capacity();
         if (mode == optimization_fast) {
             ok = order_nearest(elements, n, after);
         } else {
-            std::size_t records = std::max<std::size_t>(run_counts.segment_capacity, 1);
+            std::size_t records = std::max<std::size_t>(optimizer_state.segment_capacity, 1);
             ok = alloc_block(segment_buffer, records * segment_record_size) &&
                  alloc_block(optimizer_state.appended_records, appended_capacity * segment_record_size) &&
                  order_and_join(elements, n, after);
@@ -190,10 +191,6 @@ int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written,
 }
 
 }  // namespace
-
-uint16_t current_segment_capacity() {
-    return static_cast<uint16_t>(memory_figures.free_near_heap / segment_record_size - 200);
-}
 
 int optimize_run() {
     int16_t mode = live_configuration.optimization;
@@ -288,7 +285,7 @@ int order_nearest(uint8_t* elements, int32_t count, uint64_t& travel) {
 
 int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
     OptimizerState& state = optimizer_state;
-    uint16_t capacity = run_counts.segment_capacity;
+    uint16_t capacity = optimizer_state.segment_capacity;
     reset_path();
     state.appended_count = 0;
     if (!seek_file(segment_stream, 0, seek_end)) return 0;

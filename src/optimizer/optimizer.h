@@ -33,6 +33,7 @@ struct OptimizerState {
     uint32_t appended_count = 0;
     int64_t segment_file_end = 0;   // where the next rewritten record goes
     bool linear_scan = false;       // search by the plain scan instead of the index (comparisons)
+    uint16_t segment_capacity = 0;  // records of one path the near heap holds, taken per chunk
 };
 extern OptimizerState optimizer_state;
 
@@ -50,5 +51,3 @@ int load_path_segments(const WorkElement& element, int direction);
 // Pen-up travel of the chunk in its stored order, from the current point.
 uint64_t stored_order_travel(const uint8_t* elements, int32_t count);
 
-// Segment capacity as the free near heap allows (unsigned 16-bit, as the output pass reads it).
-uint16_t current_segment_capacity();

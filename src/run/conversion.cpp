@@ -7,6 +7,7 @@
 #include "config/configuration.h"
 #include "config/file_names.h"
 #include "config/pen_table.h"
+#include "drawing/arithmetic.h"
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
@@ -32,21 +33,6 @@ namespace {
 constexpr int format_name_messages[plot_format_count] = {175, 151, 152, 153, 154, 155, 156};
 
 constexpr int key_escape = 27;
-
-bool valid_format(int16_t format) { return format >= 0 && format < plot_format_count; }
-
-PenRange pen_range_of(int16_t format, bool separate) {
-    if (separate || !valid_format(format)) return PenRange{1, 24};
-    return PenRange{format_defaults[format].first_pen, format_defaults[format].last_pen};
-}
-
-// Extents sit near the 32-bit limits only for absurd inputs; wrap there instead of overflowing.
-int32_t wrapping_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t wrapping_subtract(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 // An input that ends with the pen down leaves its last element open: end it as a final pen-up
 // would (a pen-down without movement becomes a point), so that its strokes reach the output
@@ -86,29 +72,6 @@ const char* plot_format_name(int16_t format) {
     return message_text(format_name_messages[format]);
 }
 
-int prepare_run_formats() {
-    const Configuration& configuration = live_configuration;
-    bool viewing = program_state.activity == activity_graphics_view ||
-                   program_state.activity == activity_schematic_conversion ||
-                   program_state.view_mode;
-    if (viewing) {
-        // The view reads the file a conversion wrote and turns it into a schematic.
-        run_formats.input_format = configuration.output_format;
-        run_formats.output_format = format_sch;
-        run_formats.input_separate = configuration.output_separate_files == choice_yes;
-        run_formats.output_separate = false;
-        input_pen_range = pen_range_of(configuration.output_format, run_formats.input_separate);
-    } else {
-        run_formats.input_format = configuration.input_format;
-        run_formats.output_format = configuration.output_format;
-        run_formats.input_separate = configuration.input_separate_files == choice_yes;
-        run_formats.output_separate = configuration.output_separate_files == choice_yes;
-        input_pen_range = pen_range_of(run_formats.input_format, run_formats.input_separate);
-        output_pen_range = pen_range_of(run_formats.output_format, run_formats.output_separate);
-    }
-    return load_pen_table(file_names.pen_table_file_name);
-}
-
 void show_reading() {
     std::string line = text_format("%s %s...", message_text(103), stream_file_name(input_stream));
     show_status(line.c_str(), 7);
@@ -125,7 +88,7 @@ void close_run_streams() {
     close_file(reorder_stream);
 }
 
-int check_progress() {
+int run_check_progress() {
     if (break_requested) {
         break_requested = 0;
         on_ctrl_break();
@@ -151,7 +114,7 @@ int check_progress() {
     return 1;
 }
 
-int next_input_file() {
+int run_next_input_file() {
     if (end_open_element() == 0) return 0;
     // A single input file has no further pens to look for.
     if (!run_formats.input_separate) return 1;
@@ -224,6 +187,16 @@ int read_drawing() {
 
 RunOutputState run_output_state;
 
+void install_run_hooks() {
+    run_hooks = RunHooks{run_check_progress, run_next_input_file, open_output_for_pen, output_driver};
+    configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
+}
+
+namespace {
+// Before main, so that every road into a run (command line, menus, tests) finds them.
+[[maybe_unused]] const bool run_hooks_installed = (install_run_hooks(), true);
+}  // namespace
+
 int run_conversion() {
     reporting.error_count = 0;
     reporting.warning_count = 0;
@@ -239,12 +212,6 @@ int run_conversion() {
         if (check_output_file(typed) == 0) return 0;
     }
     if (!run_formats.input_separate) emission.current_output_pen = -1;
-    // Free near heap / 21 - 200, held in 16 bits: a heap too small for any path gives 0, one
-    // far larger than DOS ever had stops at the 16-bit limit instead of wrapping.
-    int64_t capacity = static_cast<int64_t>(memory_figures.free_near_heap / 21) - 200;
-    run_counts.segment_capacity = static_cast<uint16_t>(capacity < 0       ? 0
-                                                        : capacity > 65535 ? 65535
-                                                                           : capacity);
 
     if (write_report_header() == 0) return 1;
     program_state.activity = activity_conversion_run;

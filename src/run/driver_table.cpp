@@ -19,31 +19,33 @@ static int no_move_pen_down(const Point&) { return 1; }
 static int no_pen_up() { return 1; }
 static int no_draw_segment(const SegmentRecord&) { return 1; }
 static int no_end_output() { return 1; }
+// No device steps: chords and patterns are cut to the micrometre.
+static double no_output_unit() { return 1.0; }
 
 // Index = plot format number.
 const FormatDriver format_drivers[7] = {
     // 0 P-CAD schematic (SCH): never an input; its output is the schematic conversion,
     // whose labels are drawn with the stroke font
     {no_input, no_begin_output, no_begin_pen, vectorize_label, no_write_point, no_move_pen_down,
-     no_pen_up, no_draw_segment, no_end_output},
+     no_pen_up, no_draw_segment, no_end_output, no_output_unit},
     // 1 HP 74xx
     {read_hpgl_file, hpgl_begin_output, hpgl_begin_pen, hpgl_write_label, hpgl_write_point,
-     hpgl_move_pen_down, hpgl_pen_up, hpgl_draw_segment, hpgl_end_output},
+     hpgl_move_pen_down, hpgl_pen_up, hpgl_draw_segment, hpgl_end_output, hpgl_output_unit},
     // 2 HP 75xx
     {read_hpgl_file, hpgl_begin_output, hpgl_begin_pen, hpgl_write_label, hpgl_write_point,
-     hpgl_move_pen_down, hpgl_pen_up, hpgl_draw_segment, hpgl_end_output},
+     hpgl_move_pen_down, hpgl_pen_up, hpgl_draw_segment, hpgl_end_output, hpgl_output_unit},
     // 3 AP-7252A
     {read_ap_file, ap_begin_output, ap_begin_pen, vectorize_label, ap_write_point, ap_move_pen_down,
-     ap_pen_up, ap_draw_segment, ap_end_output},
+     ap_pen_up, ap_draw_segment, ap_end_output, ap_output_unit},
     // 4 AP-7251
     {read_ap_file, ap_begin_output, ap_begin_pen, vectorize_label, ap_write_point, ap_move_pen_down,
-     ap_pen_up, ap_draw_segment, ap_end_output},
+     ap_pen_up, ap_draw_segment, ap_end_output, ap_output_unit},
     // 5 CIL-5000
     {read_cil_file, cil_begin_output, cil_begin_pen, cil_write_label, cil_write_point,
-     cil_move_pen_down, cil_pen_up, cil_draw_segment, cil_end_output},
+     cil_move_pen_down, cil_pen_up, cil_draw_segment, cil_end_output, cil_output_unit},
     // 6 DMP-51: read only; every output operation does nothing
     {read_cil_file, no_begin_output, no_begin_pen, no_write_label, no_write_point, no_move_pen_down,
-     no_pen_up, no_draw_segment, no_end_output},
+     no_pen_up, no_draw_segment, no_end_output, no_output_unit},
 };
 
 const FormatDriver& output_driver() {

@@ -13,59 +13,6 @@
 #include "platform/dos_files.h"
 #include "run/run_state.h"
 
-OutputFilesState output_files;
-
-namespace {
-
-constexpr int port_count = 6;
-const char* const port_names[port_count] = {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "PRN"};
-
-// The name part of a name starts after its last directory separator or drive prefix.
-std::size_t name_part_start(const char* name) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; name[i]; ++i)
-        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') start = i + 1;
-    return start;
-}
-
-}  // namespace
-
-const char* port_device_name(int16_t port) {
-    if (port < 0 || port >= port_count) return "";
-    return port_names[port];
-}
-
-// The "." that ends a base name is looked for in the name part only, so that a directory such
-// as ..\PLOTS\ keeps its dots and the pen number lands in the extension.
-void name_output_file() {
-    char* name = file_names.output_file_name;
-    const Configuration& configuration = live_configuration;
-    if (configuration.output_device != device_disk) {
-        set_name(name, port_device_name(configuration.output_port));
-        output_files.pen_number_position = -1;
-        return;
-    }
-    const char* extension = "P??";
-    if (configuration.output_separate_files != choice_yes) {
-        int16_t format = configuration.output_format;
-        extension = format >= 0 && format < plot_format_count
-                        ? format_defaults[format].output_extension
-                        : "";
-    } else {
-        char* dot = std::strchr(name + name_part_start(name), '.');
-        if (dot != nullptr) *dot = '\0';
-    }
-    if (name[0] == '\0') {
-        const char* input = file_names.input_file_name;
-        set_name(name, input + name_part_start(input));
-        char* dot = std::strchr(name, '.');
-        if (dot != nullptr) *dot = '\0';
-    }
-    add_default_extension(name, extension);
-    const char* dot = std::strchr(name + name_part_start(name), '.');
-    output_files.pen_number_position = dot != nullptr ? static_cast<int>(dot - name) + 2 : -1;
-}
-
 int open_output_for_pen(int16_t pen) {
     if (run_formats.output_format == format_sch) return 1;
     int16_t n = run_formats.output_separate ? pen : int16_t{0};

@@ -1,36 +1,10 @@
 #pragma once
-// State of conversion runs that the readers, writers, placement and optimizer read, and the
-// run operations they call back into (the progress check, the next file of a pen-file set).
+// The conversion run and what it installs for the layers below it: the progress check, the next
+// file of a pen-file set, the output opener and row, the run formats and the pen mapping.
 #include <cstdint>
 
-// Set by the command line and the plot window dialog; the placement changes them in place.
-struct RunSettings {
-    double scale_factor = 1.0;
-    int16_t orientation = 2;  // 0 Normal, 1 Rotate, 2 automatic
-    int16_t mirror = 0;
-    int16_t window_mode = 1;  // 0 As_in_the_input_file, 1 Centered, 2 As_pointed_below
-};
-extern RunSettings run_settings;
-
-enum WindowMode : int16_t { window_as_input = 0, window_centered = 1, window_as_pointed = 2 };
-
-// Set by prepare_run_formats, read by every step.
-struct RunFormats {
-    int16_t input_format = 0;
-    int16_t output_format = 0;
-    bool input_separate = false;   // one file per pen
-    bool output_separate = false;
-};
-extern RunFormats run_formats;
-
-struct RunCounts {
-    uint16_t duplicate_pen_down = 0;
-    uint16_t duplicate_pen_up = 0;
-    int32_t drawing_width = 0;
-    int32_t drawing_height = 0;
-    uint16_t segment_capacity = 0;  // free near heap / 21 - 200
-};
-extern RunCounts run_counts;
+#include "drawing/run_data.h"
+#include "drawing/run_hooks.h"
 
 // True while the output pass of a run writes its files.
 struct RunOutputState {
@@ -42,12 +16,14 @@ void discard_partial_output();
 
 // 0 when the run was done or the user declined to overwrite, 1 when it failed.
 int run_conversion();
-int prepare_run_formats();
 int read_drawing();
+// The run's own progress check and step to the next pen file, as installed in run_hooks.
 // 1 go on, 0 stop.
-int check_progress();
+int run_check_progress();
 // 8 a further input file is open, 1 there is none, 0 failure.
-int next_input_file();
+int run_next_input_file();
+// Installs the run's operations in run_hooks and configuration_hooks (done before main).
+void install_run_hooks();
 void show_reading();
 void close_run_streams();
 // Name of a plot format as shown in lists and in the run report.

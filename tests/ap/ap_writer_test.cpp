@@ -58,7 +58,7 @@ TEST_F(ApWriter, BeginOutputFollowsCoordinatesAndUnits) {
         live_configuration.output_units = c.units;
         ASSERT_EQ(ap_begin_output(), 1);
         EXPECT_EQ(ap_text(close_output()), c.items);
-        EXPECT_EQ(clipping.output_unit, c.unit);
+        EXPECT_EQ(ap_output_unit(), c.unit);
         EXPECT_EQ(ap_writer.maximum_move, static_cast<int32_t>(c.unit * 16380));
     }
 }

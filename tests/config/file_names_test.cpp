@@ -112,6 +112,7 @@ protected:
     void use_pen_files() {
         live_configuration.input_separate_files = choice_yes;
         run_formats.input_separate = true;
+        file_names.input_pen_files = true;
     }
 
     TempDirectory directory_;

@@ -149,6 +149,7 @@ inline std::string point_text(const Point& p) {
 }
 inline int recording_read_input() { return record_call("read"); }
 inline int recording_begin_output() { return record_call("begin_output"); }
+inline double recording_output_unit() { return 1.0; }
 inline int recording_begin_pen(int16_t pen) {
     return record_call("begin_pen " + std::to_string(pen) + " size " +
                        std::to_string(current_pen_parameters.pen_size));
@@ -172,7 +173,7 @@ inline int recording_end_output() { return record_call("end_output"); }
 inline const FormatDriver recording_driver = {
     recording_read_input, recording_begin_output, recording_begin_pen,
     recording_write_label, recording_write_point, recording_move_pen_down,
-    recording_pen_up, recording_draw_segment, recording_end_output,
+    recording_pen_up, recording_draw_segment, recording_end_output, recording_output_unit,
 };
 
 inline void install_recording_driver() {

@@ -71,7 +71,7 @@ TEST_F(OutputPassFileOrder, EachPathIsReadFromItsOwnOffset) {
 
 TEST_F(OutputPassFileOrder, StreamedPathsAreReadFromTheirOwnOffsetToo) {
     // Paths above the segment capacity are read record by record from the file.
-    run_counts.segment_capacity = 1;
+    memory_figures.free_near_heap = 21 * (200 + 1);
     store_reordered({1, 2, 0});
     EXPECT_EQ(strokes(), joined({second, third, first}));
 }

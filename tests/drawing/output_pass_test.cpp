@@ -185,7 +185,7 @@ TEST_F(OutputPass, EachPenIsBegunWithItsOwnPenParameters) {
 
 TEST_F(OutputPass, PathsWithinTheSegmentCapacityAreDrawnBackwards) {
     // The figure of the platform's fixed near heap: above the signed 16-bit range.
-    run_counts.segment_capacity = 49732;
+    memory_figures.free_near_heap = 1048576;  // 49 732 records
     std::vector<SegmentRecord> records;
     for (int i = 1; i <= 300; ++i) records.push_back(line_to(i * 10, (i % 2) * 10));
     PenDrawing pen;
@@ -200,7 +200,7 @@ TEST_F(OutputPass, PathsWithinTheSegmentCapacityAreDrawnBackwards) {
 }
 
 TEST_F(OutputPass, PathsAboveTheCapacityStreamForwardsAndAreRefusedBackwards) {
-    run_counts.segment_capacity = 2;
+    memory_figures.free_near_heap = 21 * (200 + 2);
     EXPECT_EQ(strokes_of(element_path),
               (Calls{"begin_output", "begin_pen 1 size 0", "down 0,0", "draw 1 1000,0",
                      "draw 2 2000,1000 c 1000,1000", "draw 1 2000,2000", "up", "end_output"}));

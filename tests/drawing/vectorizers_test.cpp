@@ -133,6 +133,7 @@ protected:
         live_configuration.output_coordinates = coordinates_absolute;
         ASSERT_TRUE(open_output());
         ASSERT_EQ(cil_begin_output(), 1);
+        clipping.output_unit = cil_output_unit();
         close_output();
         ASSERT_TRUE(open_output());
     }

@@ -218,8 +218,8 @@ TEST_F(HpglLexer, HugeValuesNeverOverflow) {
     std::string result = trace(huge + "," + huge + ";" + huge + ";", "pn");
     EXPECT_EQ(result.substr(0, 3), "ok ");
     EXPECT_NE(result.find("| ok"), std::string::npos);
-    EXPECT_EQ(truncate_to_long(1e300), -1);
-    EXPECT_EQ(truncate_to_long(std::nan("")), 0);
+    EXPECT_EQ(truncate_to_int32(1e300), -1);
+    EXPECT_EQ(truncate_to_int32(std::nan("")), 0);
     EXPECT_EQ(round_to_long(2.5), 3);
     EXPECT_EQ(round_to_long(-2.5), -3);
     EXPECT_EQ(round_to_long(2.4999), 2);

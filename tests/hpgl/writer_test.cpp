@@ -19,7 +19,7 @@ namespace {
 const std::string expected_directory = std::string(DRAVINOX_SOURCE_DIR) + "/tests/hpgl/expected/";
 
 // 1 plotter unit = 24.88 um: these points are whole plotter units.
-Point units(int32_t x, int32_t y) { return Point{truncate_to_long(x * 24.88), truncate_to_long(y * 24.88)}; }
+Point units(int32_t x, int32_t y) { return Point{truncate_to_int32(x * 24.88), truncate_to_int32(y * 24.88)}; }
 
 class HpglWriter : public ::testing::Test {
 protected:
@@ -99,7 +99,7 @@ TEST_F(HpglWriter, RecordsOfTwentyBytesArePaddedAndNeverSplitACommand) {
         EXPECT_EQ(hpgl_end_output(), 1);
     });
     expect_matches_file("records_20_hp74xx.hpgl", out);
-    EXPECT_DOUBLE_EQ(clipping.output_unit, 24.88);
+    EXPECT_DOUBLE_EQ(hpgl_output_unit(), 24.88);
 }
 
 TEST_F(HpglWriter, RecordLengthZeroWritesOneLine) {

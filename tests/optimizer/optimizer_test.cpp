@@ -252,7 +252,7 @@ TEST_F(OptimizerSlow, JoinsStopAtTheSegmentCapacity) {
 
         run_optimizer(optimization_slow);
 
-        EXPECT_EQ(run_counts.segment_capacity, c.capacity);
+        EXPECT_EQ(optimizer_state.segment_capacity, c.capacity);
         EXPECT_EQ(optimizer_totals.joined_elements, c.joined);
         std::vector<WorkElement> written = read_elements(1);
         ASSERT_EQ(written.size(), c.elements);
