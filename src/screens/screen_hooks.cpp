@@ -1,10 +1,13 @@
 #include "screens/screen_hooks.h"
 
 #include "config/file_names.h"
+#include "config/pen_table.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "platform/console.h"
+#include "screens/configuration_screen.h"
 #include "screens/file_picker.h"
+#include "screens/pen_table_editor.h"
 
 namespace {
 
@@ -41,9 +44,13 @@ int ask_on_question_row(const char* question, int default_answer) {
 void install_screens() {
     install_question_form(ask_on_question_row);
     install_file_picker(pick_file);
+    install_configuration_screen_hooks();
+    install_pen_table_editor(pen_table_editor_during_run);
 }
 
 void remove_screens() {
     install_question_form(nullptr);
     install_file_picker(nullptr);
+    configuration_screen_hooks = ConfigurationScreenHooks{};
+    install_pen_table_editor(nullptr);
 }
