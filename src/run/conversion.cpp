@@ -208,8 +208,8 @@ int run_conversion() {
 
     if (write_report_header() == 0) return 1;
     program_state.activity = activity_conversion_run;
-    // The main menu's "View Report File" and "View DRAVINOX.ERR" offers belong to the menu
-    // screens, which this build does not have.
+    program_state.report_file_offered = true;
+    program_state.error_file_offered = false;
     show_key_help(run_key_help);
     if (prepare_run_formats() == 0) return 1;
     close_run_streams();

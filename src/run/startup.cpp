@@ -18,6 +18,7 @@
 #include "messages/reporting.h"
 #include "platform/codepage866.h"
 #include "platform/line_io.h"
+#include "run/menu_loop.h"
 #include "run/run_state.h"
 
 StartupState startup;
@@ -301,16 +302,33 @@ int dravinox_main(int argc, char** argv) {
 
     if (program_state.view_mode) {
         prepare_run_formats();
-        refuse_road("the graphics view is");
+        if (!program_state.menu_mode) refuse_road("the graphics view is");
+        start_menu_screens();
+        graphics_view_loop();
+        main_menu_loop();
     }
     prepare_run_formats();
-    if (program_state.main_menu_wanted) refuse_road("the menu screens are");
-    if (program_state.menu_mode) refuse_road("the plot window dialog (-R) is");
+    if (program_state.menu_mode) start_menu_screens();
+    if (program_state.main_menu_wanted) main_menu_loop();
+    if (program_state.menu_mode) {
+        dialog_and_runs();
+        exit_program(0);
+    }
     command_line_run();
 }
 
 void on_ctrl_break() {
-    if (report_message(nullptr, message_text(107), report_question) == answer_no) {
+    // An end signal is a break answered no; so is a second break while the question waits,
+    // which also ends a program whose question cannot be seen (a terminal too small).
+    static bool asking = false;
+    if (end_requested || asking) {
+        discard_partial_output();
+        exit_program(1);
+    }
+    asking = true;
+    int answer = report_message(nullptr, message_text(107), report_question);
+    asking = false;
+    if (answer == answer_no) {
         discard_partial_output();
         exit_program(1);
     }
