@@ -147,6 +147,8 @@ TEST_F(PenTableEditor, WidthsInMillimetresAndInches) {
         {"0.255 inch is the largest width", true, "0.255", 6477, "0.255", ""},
         {"0.256 inch is too wide", true, "0.256", 300, "0.012", "0.256: Number must be less then  0.255 inch"},
         {"0.1 inch", true, ".1", 2540, "0.100", ""},
+        // 1.005 x 1000 is 1004.99999... in binary; truncated as it stands it would lose a micrometre.
+        {"1.005 mm is 1005 micrometres", false, "1.005", 1005, "1.005", ""},
     };
     for (const Case& c : cases) {
         output_format(format_ap7252a, {1, 3});
