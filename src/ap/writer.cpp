@@ -9,10 +9,11 @@
 #include "config/configuration.h"
 #include "drawing/clipping.h"
 #include "drawing/output_pass.h"
-#include "drawing/vectorizers.h"
-#include "files/file_services.h"
 #include "drawing/run_data.h"
 #include "drawing/run_hooks.h"
+#include "drawing/vectorizers.h"
+#include "files/file_services.h"
+#include "files/output_sink.h"
 
 ApWriterState ap_writer;
 
@@ -20,7 +21,7 @@ namespace {
 
 int write_word(uint16_t word) {
     const uint8_t bytes[2] = {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF)};
-    return write_block(bytes, 1, 2, output_stream);
+    return write_output(bytes, 2);
 }
 
 // An item of n bytes is about to be written: when it would take the block past its limit,

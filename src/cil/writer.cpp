@@ -8,11 +8,12 @@
 
 #include "config/configuration.h"
 #include "drawing/clipping.h"
+#include "drawing/label_strokes.h"
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/vectorizers.h"
 #include "files/file_services.h"
-#include "hpgl/labels.h"
+#include "files/output_sink.h"
 #include "drawing/run_data.h"
 #include "drawing/run_hooks.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 bool incremental() { return live_configuration.output_coordinates == coordinates_incremental; }
 
-int write_text(const char* text) { return write_block(text, 1, std::strlen(text), output_stream); }
+int write_text(const char* text) { return write_output(text, std::strlen(text)); }
 
 // A stroke of one unit to the right and back: how a point is marked.
 int dab(const Point& p) {

@@ -13,7 +13,6 @@
 #include "drawing/placement.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
-#include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
@@ -154,13 +153,13 @@ int read_drawing() {
     close_file(input_stream);
 
     Extents& extents = emission.extents;
-    // The input window belongs to HP-GL; another reader's run never sees one left over.
-    bool hpgl_input = format == format_hp74xx || format == format_hp75xx;
-    if (hpgl_input && hpgl_input_window.in_force) {
-        if (hpgl_input_window.low.x > extents.xmin) extents.xmin = hpgl_input_window.low.x;
-        if (hpgl_input_window.low.y > extents.ymin) extents.ymin = hpgl_input_window.low.y;
-        if (hpgl_input_window.high.x < extents.xmax) extents.xmax = hpgl_input_window.high.x;
-        if (hpgl_input_window.high.y < extents.ymax) extents.ymax = hpgl_input_window.high.y;
+    // The drawing is cut to the window its input declared.
+    const InputWindow& window = emission.input_window;
+    if (window.in_force) {
+        if (window.low.x > extents.xmin) extents.xmin = window.low.x;
+        if (window.low.y > extents.ymin) extents.ymin = window.low.y;
+        if (window.high.x < extents.xmax) extents.xmax = window.high.x;
+        if (window.high.y < extents.ymax) extents.ymax = window.high.y;
     }
     extents.xmin = wrapping_add(extents.xmin, -1);
     extents.ymin = wrapping_add(extents.ymin, -1);

@@ -4,7 +4,7 @@
 #include "ap/writer.h"
 #include "cil/reader.h"
 #include "cil/writer.h"
-#include "hpgl/labels.h"
+#include "drawing/label_strokes.h"
 #include "hpgl/reader.h"
 #include "hpgl/writer.h"
 #include "run/run_state.h"

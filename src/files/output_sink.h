@@ -1,0 +1,30 @@
+#pragma once
+// The one way out for the bytes of the HP-GL, AP and CIL writers: the output stream slot (a
+// disk file, the port's device for Server output, or the spool of a plot) or the plotter port.
+// A failure is reported once, where it is met, and write_output returns 0.
+#include <cstddef>
+#include <cstdint>
+
+#include "files/file_services.h"
+
+class SerialPort;
+
+// How one byte goes to the plotter port: the plotter layer above installs its sending, with
+// the handshake, waits and questions; 1 sent, 0 stopped (reported there). Without it a byte
+// goes to the port as it is and a line error stops the output.
+struct PortSending {
+    int (*send_char)(SerialPort& port, uint8_t byte) = nullptr;
+};
+extern PortSending port_sending;
+
+struct OutputSink {
+    StreamSlot* stream = &output_stream;  // the target while no port is set
+    SerialPort* port = nullptr;
+    uint64_t bytes_written = 0;           // taken by the target since it was set
+};
+extern OutputSink output_sink;
+
+void sink_to_stream(StreamSlot& slot);
+void sink_to_port(SerialPort& port);
+// 1 when every byte went; 0 after a reported failure (bytes_written tells how many did).
+int write_output(const void* bytes, std::size_t count);
