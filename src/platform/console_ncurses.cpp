@@ -189,16 +189,34 @@ void TerminalConsole::measure() {
     too_small = rows < screen_height || columns < screen_width;
 }
 
-// A terminal too small for the screen gets a plain sentence instead of a cut-up screen.
+// A terminal too small for the screen gets plain sentences instead of a cut-up screen, each
+// on its own line and folded between words where the terminal is narrower still.
 void TerminalConsole::show_size_needed() {
-    char sentence[320];
-    std::snprintf(sentence, sizeof sentence,
-                  "DRAVINOX needs a terminal of at least %d columns and %d rows; this one has "
-                  "%d columns and %d rows. Please enlarge it (or press Ctrl-C twice to end).",
-                  screen_width, screen_height, columns, rows);
+    char sentences[3][96];
+    std::snprintf(sentences[0], sizeof sentences[0], "DRAVINOX needs a terminal of at least %d x %d characters.",
+                  screen_width, screen_height);
+    std::snprintf(sentences[1], sizeof sentences[1], "This one has %d x %d.", columns, rows);
+    std::snprintf(sentences[2], sizeof sentences[2], "Enlarge it, or press Ctrl-C twice to end.");
     werase(stdscr);
     wattrset(stdscr, A_NORMAL);
-    mvwaddstr(stdscr, 0, 0, sentence);
+    int row = 0;
+    for (const char* sentence : sentences) {
+        std::string line;
+        std::string text = sentence;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            std::string word = text.substr(start, end - start);
+            if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+                mvwaddstr(stdscr, row++, 0, line.c_str());
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end + 1;
+        }
+        mvwaddstr(stdscr, row++, 0, line.c_str());
+    }
     curs_set(0);
     wrefresh(stdscr);
 }
