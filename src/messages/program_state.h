@@ -19,8 +19,8 @@ struct ProgramState {
     bool view_mode = false;        // -V
     bool resume_mode = false;      // -$
     int16_t activity = activity_start_up;
-    // The main menu's later items: "View Report File" once a run or a view has started,
-    // "View DRAVINOX.ERR" after an outside P-CAD program reported an error.
+    // The main menu's "View Report File" and "View DRAVINOX.ERR" items, offered once a run or
+    // a view has made them worth showing.
     bool report_file_offered = false;
     bool error_file_offered = false;
 };

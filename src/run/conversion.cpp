@@ -17,6 +17,8 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "optimizer/optimizer.h"
+#include "pcad/graphics_view.h"
+#include "pcad/pdif_writer.h"
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
@@ -78,6 +80,7 @@ void close_run_streams() {
     close_file(element_stream);
     close_file(segment_stream);
     close_file(reorder_stream);
+    close_schematic_streams();
 }
 
 int run_check_progress() {
@@ -182,6 +185,7 @@ RunOutputState run_output_state;
 void install_run_hooks() {
     run_hooks = RunHooks{run_check_progress, run_next_input_file, open_output_for_pen, output_driver};
     configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
+    view_run_steps = ViewRunSteps{write_report_header, read_drawing};
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
+#include "pcad/graphics_view.h"
 #include "platform/console.h"
 #include "platform/console_device.h"
 #include "platform/line_io.h"
@@ -18,6 +19,7 @@
 #include "screens/plot_window_dialog.h"
 #include "screens/screen_hooks.h"
 #include "screens/text_viewer.h"
+#include "screens/view_file_screen.h"
 
 void start_menu_screens() {
     install_console(&terminal_console());
@@ -39,7 +41,7 @@ void dialog_and_runs() {
 }
 
 void graphics_view_loop() {
-    report_message(message_text(10), "not part of this build yet", report_error);
+    while (choose_view_file() != 27) view_as_schematic();
 }
 
 [[noreturn]] void main_menu_loop() {

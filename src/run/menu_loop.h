@@ -8,7 +8,7 @@ void start_menu_screens();
 [[noreturn]] void main_menu_loop();
 // Dialog, run, dialog ... until the dialog is left with Esc.
 void dialog_and_runs();
-// The view's own loop of file choice and view; stands in until the graphics view exists.
+// The view's loop: the view screen, then the view, until the view screen is left with Esc.
 void graphics_view_loop();
 // A Ctrl-C that comes while a key is awaited: "User break!" over the screen, which is then
 // put back as it was.

@@ -364,6 +364,17 @@ int edit_field(FieldDescriptor& field) {
     }
 }
 
+bool edit_field_until_enter(FieldDescriptor& field) {
+    for (;;) {
+        int key = edit_field(field);
+        if (key == key_escape) return false;
+        if (key == key_enter) {
+            display_field(field);
+            return true;
+        }
+    }
+}
+
 void display_field(FieldDescriptor& field) {
     if (field_hidden(field)) {
         goto_xy(field.column, field.row);

@@ -67,6 +67,8 @@ int edit_line(const char* initial, char* result, int width, int mode);
 // Returns the ending key, 0 when validate rejected the input, 8 when it asked for a redraw.
 int edit_field(FieldDescriptor& field);
 void display_field(FieldDescriptor& field);
+// Edits a field until it ends with Enter, then draws it; false when it was left with Esc.
+bool edit_field_until_enter(FieldDescriptor& field);
 // Withheld choices move on to the next offered value; on the configuration screen every
 // field is drawn again (hidden ones cleared first).
 void refresh_form(FieldDescriptor* form);

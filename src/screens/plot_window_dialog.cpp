@@ -128,18 +128,6 @@ void clear_row(int row) {
     clear_to_end_of_row();
 }
 
-// Edits a field until it ends with Enter; false when it was left with Esc.
-bool edit_until_enter(FieldDescriptor& field) {
-    for (;;) {
-        int key = edit_field(field);
-        if (key == key_escape) return false;
-        if (key == key_enter) {
-            display_field(field);
-            return true;
-        }
-    }
-}
-
 void draw_heading() {
     text_attribute(7);
     set_window(1, 1, screen_width, screen_height);
@@ -191,7 +179,7 @@ int run_step(Dialog& dialog, int step) {
         else
             set_name(file_names.input_file_name, ("*." + std::string(default_input_extension())).c_str());
         dialog.input.choices = file_names.input_file_name;
-        if (!edit_until_enter(dialog.input)) {
+        if (!edit_field_until_enter(dialog.input)) {
             file_names.input_file_pattern[0] = '\0';
             return 0;
         }
@@ -200,7 +188,7 @@ int run_step(Dialog& dialog, int step) {
         file_names.output_file_name[0] = '\0';
         name_output_file();
         dialog.output.choices = file_names.output_file_name;
-        if (live_configuration.output_device == device_disk && !edit_until_enter(dialog.output)) return step_input;
+        if (live_configuration.output_device == device_disk && !edit_field_until_enter(dialog.output)) return step_input;
         display_field(dialog.output);
         return step_paper;
     case step_paper:
@@ -211,7 +199,7 @@ int run_step(Dialog& dialog, int step) {
             return step_hard_clip;
         }
         dialog.shift = 0;
-        if (!edit_until_enter(dialog.paper)) {
+        if (!edit_field_until_enter(dialog.paper)) {
             clear_row(dialog.paper.row);
             return live_configuration.output_device == device_disk ? step_output : step_input;
         }
@@ -224,7 +212,7 @@ int run_step(Dialog& dialog, int step) {
         choose_window_mode_default();
         return step_window_mode;
     case step_window_mode:
-        if (!edit_until_enter(dialog.window_mode)) {
+        if (!edit_field_until_enter(dialog.window_mode)) {
             clear_row(dialog.window_mode.row);
             return dialog.paper_skipped ? step_input : step_paper;
         }
@@ -237,7 +225,7 @@ int run_step(Dialog& dialog, int step) {
         return step_window;
     case step_window:
         for (int i = 0; i < 4; ++i) {
-            if (!edit_until_enter(dialog.window[i])) {
+            if (!edit_field_until_enter(dialog.window[i])) {
                 if (i > 0) {
                     clear_row(dialog.window[0].row);
                     clear_row(dialog.window[2].row);
@@ -248,19 +236,19 @@ int run_step(Dialog& dialog, int step) {
         return step_orientation;
     case step_orientation:
         if (run_settings.orientation == 2) run_settings.orientation = 0;  // automatic becomes Normal
-        if (!edit_until_enter(dialog.orientation)) {
+        if (!edit_field_until_enter(dialog.orientation)) {
             clear_row(dialog.orientation.row);
             return step_window;
         }
         return step_scale;
     case step_scale:
-        if (!edit_until_enter(dialog.scale)) {
+        if (!edit_field_until_enter(dialog.scale)) {
             clear_row(dialog.scale.row);
             return step_orientation;
         }
         return step_image;
     case step_image:
-        if (!edit_until_enter(dialog.image)) {
+        if (!edit_field_until_enter(dialog.image)) {
             clear_row(dialog.image.row);
             if (dialog.shift > 2) {
                 dialog.shift -= 4;

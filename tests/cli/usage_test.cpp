@@ -160,7 +160,6 @@ TEST(CliStartUp, MenuRoadsWithoutATerminalEndWithASentence) {
         {{"-r"}, "the menus need a terminal"},
         {{"/R"}, "the menus need a terminal"},
         {{"-V"}, "the menus need a terminal"},
-        {{"-V", "DRAW.HP"}, "graphics view"},
     };
     TempDirectory directory;
     write_empty_pen_table();
@@ -217,12 +216,23 @@ namespace {
 TEST(CliStartUp, ResumeReadsTheHandOverFileAndRemovesIt) {
     TempDirectory directory;
     write_empty_pen_table();
-    // A name far beyond a name buffer is cut, not overflowed; the pen table named there is
-    // the one the run goes on with.
-    write_file("$CFGPEN.WF", std::string(300, 'C') + ".CFG DRAVINOX.PEN 1 0\r\n");
+    // The pen table named there is the one the run goes on with.
+    write_file("$CFGPEN.WF", "DRAVINOX.CFG DRAVINOX.PEN 1 0\r\n");
     RunResult result = run_dravinox({"-$", "nofile.hp"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.out, "NOFILE.HP: " + russian(141))) << result.out;
+    EXPECT_FALSE(file_exists("$CFGPEN.WF"));
+}
+
+TEST(CliStartUp, DamagedHandOverFileEndsTheStartAndIsRemoved) {
+    TempDirectory directory;
+    write_empty_pen_table();
+    // A name far beyond a name buffer is refused, never cut into another name.
+    write_file("$CFGPEN.WF", std::string(300, 'C') + ".CFG DRAVINOX.PEN 1 0\r\n");
+    RunResult result = run_dravinox({"-$", "nofile.hp"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "$CFGPEN.WF: " + russian(178))) << result.out;
+    EXPECT_FALSE(contains(result.out, "NOFILE.HP")) << result.out;
     EXPECT_FALSE(file_exists("$CFGPEN.WF"));
 }
 
