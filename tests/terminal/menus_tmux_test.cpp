@@ -3,10 +3,13 @@
 // dialog, the report in the viewer; and the terminal given back however the program ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <string>
 
 #include "cli/cli_files.h"
+#include "support/fake_programs.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "terminal/tmux_session.h"
@@ -149,6 +152,43 @@ TEST(TerminalMenus, ATerminalTooSmallGetsASentenceAndAResizeRedraws) {
     session.press("C-c");
     ASSERT_TRUE(session.wait_for("EXIT=1")) << shown(session);
     EXPECT_TRUE(session.wait_for("TTY=sane")) << shown(session);
+}
+
+TEST(TerminalMenus, GraphicsViewFromTheMenusComesBackToTheViewScreen) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HPN", "IN;SP1;PA1000,1000;PD;PA5000,1000;PA5000,5000;PU;");
+    // The pane's shell finds the stand-ins on the PATH it inherits from this test.
+    FakePrograms programs(directory.path() / "bin");
+    programs.add_import("PDIFIN.EXE", true, 0);
+    programs.add("PCCAPS.EXE", "exit 0");
+    TmuxSession session(directory.path().string(), {});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for(">>  Run DRAVINOX        <<")) << shown(session);
+    session.press({"Down", "Enter"});
+    ASSERT_TRUE(session.wait_for("Input format    : HP 75xx")) << shown(session);
+    ASSERT_TRUE(session.wait_for("Input filename  : *.HPN")) << shown(session);
+    session.press("Enter");  // the picker, with the one plot file
+    ASSERT_TRUE(session.wait_for(" *.HPN ")) << shown(session);
+    session.press("Enter");
+    ASSERT_TRUE(session.wait_for("Plot image (Normal/Mirror): Normal")) << shown(session);
+    session.press("Enter");
+    // The viewer runs in the program's place, and the program comes back to the view screen.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read_file("CALLS.TXT").find("PCCAPS.EXE") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(read_file("CALLS.TXT").find("PCCAPS.EXE\n[-r]\n[$VIEW.SCH]"), std::string::npos)
+        << read_file("CALLS.TXT");
+    ASSERT_TRUE(session.wait_for("Input format    : HP 75xx")) << shown(session);
+    session.press("Escape");
+    ASSERT_TRUE(session.wait_for("View Report File")) << shown(session);
+    session.press({"Down", "Down", "Enter"});  // from "Run DRAVINOX" to "Exit DRAVINOX"
+    ASSERT_TRUE(session.wait_for("EXIT=0")) << shown(session);
+    EXPECT_TRUE(session.wait_for("TTY=sane")) << shown(session);
+    for (const char* name : {"$TMP.CFG", "$TMP.PEN", "$CFGPEN.WF", "$VIEW.SCH"})
+        EXPECT_FALSE(file_exists(name)) << name;
 }
 
 TEST(TerminalMenus, DialogLoopOfOptionR) {
