@@ -117,6 +117,41 @@ private:
 
 void end_terminal_at_exit() { terminal_console().finish(); }
 
+// Key sequences that a terminal description may lack (Ctrl+arrows under TERM=screen): read
+// after an Esc, so that they never count as Esc and a key of their own.
+struct EscapeSequence {
+    const char* sequence;
+    int code;
+};
+constexpr EscapeSequence escape_sequences[] = {
+    {"[1;5C", 372}, {"[1;5D", 371}, {"[5C", 372}, {"[5D", 371}, {"O5C", 372}, {"O5D", 371},
+    {"[A", 328},    {"[B", 336},    {"[C", 333},  {"[D", 331},  {"[H", 327},   {"[F", 335},
+    {"OA", 328},    {"OB", 336},    {"OC", 333},  {"OD", 331},  {"OH", 327},   {"OF", 335},
+    {"[1~", 327},   {"[2~", 338},   {"[3~", 339}, {"[4~", 335}, {"[5~", 329},  {"[6~", 337},
+};
+
+// After an Esc: the key code of a sequence that follows at once, 27 for a lone Esc, 0 for a
+// sequence without a code of ours.
+int escape_or_sequence() {
+    wtimeout(stdscr, 30);
+    int next = wgetch(stdscr);
+    if (next == ERR) return 27;
+    if (next != '[' && next != 'O') {
+        ungetch(next);
+        return 27;
+    }
+    std::string sequence(1, static_cast<char>(next));
+    while (sequence.size() < 8) {
+        int c = wgetch(stdscr);
+        if (c == ERR) return 0;
+        sequence += static_cast<char>(c);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '~') break;
+    }
+    for (const EscapeSequence& known : escape_sequences)
+        if (sequence == known.sequence) return known.code;
+    return 0;
+}
+
 bool wide_library() { return &setcchar != nullptr && &wadd_wch != nullptr && &wget_wch != nullptr; }
 
 short curses_colour_of(int colour) {
@@ -296,8 +331,8 @@ void TerminalConsole::present() {
 }
 
 int TerminalConsole::next_key(int delay_ms) {
-    wtimeout(stdscr, delay_ms);
     for (;;) {
+        wtimeout(stdscr, delay_ms);
         int key;
         bool function_key;
         if (wide) {
@@ -327,6 +362,11 @@ int TerminalConsole::next_key(int delay_ms) {
             continue;  // a key without a code of ours
         }
         if (too_small) continue;
+        if (key == 27) {
+            int code = escape_or_sequence();
+            if (code != 0) return code;
+            continue;
+        }
         if (key == '\n') return 13;
         if (key == 127) return 8;
         if (key < 0x80) return key;

@@ -78,6 +78,12 @@ TEST(TerminalMenus, FirstStartMakesConfigurationAndPenTableThenConvertsAndShowsT
     session.press({"Up", "Up", "Up", "Enter"});
     ASSERT_TRUE(session.wait_for(" DRAVINOX.REP ")) << shown(session);
     ASSERT_TRUE(session.wait_for("Reading PLATE.HP...")) << shown(session);
+    // Ctrl+Right shows the lines from their eleventh character; the viewer stays open.
+    session.press("C-Right");
+    ASSERT_TRUE(session.wait_for("ATE.HP...")) << shown(session);
+    EXPECT_EQ(session.screen().find("Reading PLATE.HP"), std::string::npos) << shown(session);
+    session.press("C-Left");
+    ASSERT_TRUE(session.wait_for("Reading PLATE.HP...")) << shown(session);
     session.press({"Escape", "Up", "Enter"});  // Exit DRAVINOX
     ASSERT_TRUE(session.wait_for("EXIT=0")) << shown(session);
     EXPECT_TRUE(session.wait_for("TTY=sane")) << shown(session);
