@@ -197,6 +197,27 @@ TEST(TerminalMenus, GraphicsViewFromTheMenusComesBackToTheViewScreen) {
         EXPECT_FALSE(file_exists(name)) << name;
 }
 
+TEST(TerminalMenus, ArrowKeysWithCtrlThatTheTerminalDescriptionLacksAreNoEsc) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", "IN;SP1;PA0,0;PD1000,1000;PU;");
+    // "screen" describes no Ctrl+Right; tmux sends it all the same.
+    int described = -1;
+    run_command({"infocmp", "screen"}, &described);
+    if (described != 0) GTEST_SKIP() << "no terminal description \"screen\"";
+    TmuxSession session(directory.path().string(), {"-R"}, 80, 25, "screen");
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for("Input filename  : *.HP")) << shown(session);
+    session.press("Enter");
+    ASSERT_TRUE(session.wait_for(" *.HP ")) << shown(session);
+    // In the picker Ctrl+Right is a key without a meaning there (a bell), not an Esc.
+    session.press({"C-Right", "C-Left", "Enter"});
+    ASSERT_TRUE(session.wait_for("Output filename : SQUARE.HPN")) << shown(session);
+    session.press({"Escape", "Escape"});
+    ASSERT_TRUE(session.wait_for("EXIT=0")) << shown(session);
+}
+
 TEST(TerminalMenus, DialogLoopOfOptionR) {
     if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
     TempDirectory directory;

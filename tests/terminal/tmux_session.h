@@ -70,10 +70,13 @@ class TmuxSession {
 public:
     // Runs the program with the arguments in directory; after it ends the pane's shell
     // reports its exit status and whether the terminal is back in its ordinary line mode.
+    // terminal: a TERM for the program other than tmux's own.
     TmuxSession(const std::string& directory, const std::vector<std::string>& arguments, int columns = 80,
-                int rows = 25)
+                int rows = 25, const std::string& terminal = "")
         : socket_("dravinox-test-" + std::to_string(getpid()) + "-" + std::to_string(next_session()++)) {
-        std::string command = "env LANG=C.UTF-8 " + quoted(DRAVINOX_BINARY);
+        std::string command = "env LANG=C.UTF-8 ";
+        if (!terminal.empty()) command += "TERM=" + quoted(terminal) + " ";
+        command += quoted(DRAVINOX_BINARY);
         for (const std::string& argument : arguments) command += " " + quoted(argument);
         command +=
             "; echo \"EXIT=$?\"; if stty -a | grep -q -- -icanon; then echo TTY=raw; else echo TTY=sane; fi;"
