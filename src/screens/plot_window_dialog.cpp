@@ -14,6 +14,7 @@
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
+#include "platform/codepage866.h"
 #include "platform/console.h"
 #include "screens/forms.h"
 
@@ -143,14 +144,22 @@ void draw_heading() {
     put_text(pair.c_str());
 }
 
+// The names of the limits are 11 characters in both languages: the numbers after them stand
+// where the window fields are edited.
+const char* limit_name(bool maximum) {
+    static const std::string russian[2] = {utf8_to_cp866("Мин.    x,y"), utf8_to_cp866("Макс.   x,y")};
+    if (live_configuration.language == language_russian) return russian[maximum ? 1 : 0].c_str();
+    return maximum ? "Maximum x,y" : "Minimum x,y";
+}
+
 void show_limits(int row) {
     bool metric = live_configuration.paper_system == paper_metric;
     const char* format = metric ? "%s : %7.2fmm,%7.2fmm" : "%s : %7.3f\", %7.3f\"";
     text_colour(10);
     goto_xy(8, row);
-    put_clipped(text_format(format, "Minimum x,y", window_fields.minimum_x, window_fields.minimum_y).c_str());
+    put_clipped(text_format(format, limit_name(false), window_fields.minimum_x, window_fields.minimum_y).c_str());
     goto_xy(8, row + 1);
-    put_clipped(text_format(format, "Maximum x,y", window_fields.maximum_x, window_fields.maximum_y).c_str());
+    put_clipped(text_format(format, limit_name(true), window_fields.maximum_x, window_fields.maximum_y).c_str());
     text_colour(7);
 }
 

@@ -9,6 +9,7 @@
 #include "drawing/hard_clip.h"
 #include "drawing/run_data.h"
 #include "files/file_services.h"
+#include "platform/codepage866.h"
 #include "screens/plot_window_dialog.h"
 #include "screens/screen_support.h"
 
@@ -212,6 +213,15 @@ TEST_F(PlotWindowDialog, UsPaperShowsTheLimitsInInches) {
     plot_window_dialog();
     EXPECT_EQ(console.trimmed_at(8, 12), "       Minimum x,y :   0.000\",   0.000\"");
     EXPECT_EQ(console.trimmed_at(8, 13), "       Maximum x,y :  11.000\",   8.500\"");
+}
+
+TEST_F(PlotWindowDialog, RussianLimitsKeepTheirNumbersUnderTheWindowFields) {
+    live_configuration.language = language_russian;
+    script({key_enter, key_enter, key_enter, key_escape, key_escape, key_escape, key_escape, key_escape});
+    plot_window_dialog();
+    EXPECT_EQ(console.row_at(8, 12).substr(7, 14), utf8_to_cp866("Мин.    x,y : "));
+    EXPECT_EQ(console.row_at(8, 12).substr(21, 10), "   0.00mm,");
+    EXPECT_EQ(console.row_at(8, 13).substr(7, 14), utf8_to_cp866("Макс.   x,y : "));
 }
 
 TEST_F(PlotWindowDialog, AnExistingOutputIsReplacedOnlyAfterAYes) {
