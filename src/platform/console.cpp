@@ -322,7 +322,11 @@ bool MemoryConsole::key_waiting() { return !keys.empty(); }
 
 int MemoryConsole::read_key() {
     if (keys.empty()) {
-        ++keys_past_end;
+        // A screen that takes Esc for no answer would wait for ever: a test ends instead.
+        if (++keys_past_end > 10000) {
+            std::fputs("MemoryConsole: the scripted keys ran out 10000 times\n", stderr);
+            std::abort();
+        }
         return key_escape;
     }
     int code = keys.front();
