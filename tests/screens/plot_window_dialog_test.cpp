@@ -10,6 +10,7 @@
 #include "drawing/run_data.h"
 #include "files/file_services.h"
 #include "platform/codepage866.h"
+#include "platform/serial_port.h"
 #include "screens/plot_window_dialog.h"
 #include "screens/screen_support.h"
 
@@ -252,11 +253,34 @@ TEST_F(PlotWindowDialog, ThePaperChosenHoldsForTheRun) {
 TEST_F(PlotWindowDialog, AFailedHardClipStartsAgainFromTheInputFile) {
     same_formats();
     live_configuration.output_device = device_plotter;  // HP 75xx plotter: its own paper
-    script({'k', key_escape});
+    MemorySerialPort unplugged;
+    unplugged.connected = false;
+    install_serial_port(0, &unplugged);
+    // The wait for the plotter polls the keyboard once (x goes there); "Plotter not ready"
+    // answered no: the dialog starts again with the input file.
+    script({'x', key_enter, key_escape});
     EXPECT_EQ(plot_window_dialog(), dialog_left_with_escape);
-    EXPECT_TRUE(shown_anywhere("Port error"));
-    EXPECT_EQ(row_at(6), 5);
-    EXPECT_EQ(console.trimmed_at(6, 7), "");
+    install_serial_port(0, nullptr);
+    EXPECT_NE(console.row_at(6, status_row).find("COM1: Plotter not ready"), std::string::npos);
+    EXPECT_EQ(row_at(7), 5);
+    EXPECT_EQ(console.trimmed_at(7, 7), "");
+}
+
+TEST_F(PlotWindowDialog, AnHp75xxPlotterSkipsThePaperAndMovesTheRowsUpByTwo) {
+    same_formats();
+    live_configuration.output_device = device_plotter;
+    MemorySerialPort plotter;
+    plotter.answer_after("OH;", "-16180,-11090,16180,11090\r");
+    install_serial_port(0, &plotter);
+    // Input; no output field (the port) and no paper; window mode; the image.
+    script({key_enter, key_enter});
+    EXPECT_EQ(plot_window_dialog(), 1);
+    install_serial_port(0, nullptr);
+    EXPECT_EQ(console.row_trimmed(7), "     Output filename : COM1");
+    EXPECT_EQ(console.row_trimmed(9), "     Plot window:  As_in_the_input_file");
+    EXPECT_EQ(console.row_trimmed(10).substr(0, 20), "       Minimum x,y :");
+    EXPECT_EQ(console.row_trimmed(13), "     Plot image (Normal/Mirror): Normal");
+    EXPECT_NE(plotter.sent.find("OH;"), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <thread>
 #include <string>
 
-#include "cli/cli_files.h"
+#include "support/plot_files.h"
 #include "support/fake_programs.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"

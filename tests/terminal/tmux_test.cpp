@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cli/cli_files.h"
 #include "support/fake_programs.h"
+#include "support/plot_files.h"
 #include "support/temp_dir.h"
 #include "terminal/tmux_session.h"
 
