@@ -287,6 +287,8 @@ int dravinox_main(int argc, char** argv) {
         if (!program_state.menu_mode) command_line_view();
         start_menu_screens();
         graphics_view_loop();
+        // The view of -V is over: the menu's runs convert again rather than view.
+        program_state.view_mode = false;
         main_menu_loop();
     }
     prepare_run_formats();

@@ -190,6 +190,11 @@ TEST(TerminalMenus, GraphicsViewFromTheMenusComesBackToTheViewScreen) {
     ASSERT_TRUE(session.wait_for("Input format    : HP 75xx")) << shown(session);
     session.press("Escape");
     ASSERT_TRUE(session.wait_for("View Report File")) << shown(session);
+    // Back in the menus a run converts again: the input is the input format's file.
+    session.press("Enter");
+    ASSERT_TRUE(session.wait_for("Input filename  : *.HP\n")) << shown(session);
+    session.press("Escape");
+    ASSERT_TRUE(session.wait_for(">>  Run DRAVINOX        <<")) << shown(session);
     session.press({"Down", "Down", "Enter"});  // from "Run DRAVINOX" to "Exit DRAVINOX"
     ASSERT_TRUE(session.wait_for("EXIT=0")) << shown(session);
     EXPECT_TRUE(session.wait_for("TTY=sane")) << shown(session);
