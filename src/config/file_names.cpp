@@ -273,6 +273,10 @@ void name_output_file() {
         if (dot != nullptr) *dot = '\0';
     }
     add_default_extension(name, extension);
+    output_files.pen_number_position = pen_number_position_in(name);
+}
+
+int pen_number_position_in(const char* name) {
     const char* dot = std::strchr(name + name_part_start(name), '.');
-    output_files.pen_number_position = dot != nullptr ? static_cast<int>(dot - name) + 2 : -1;
+    return dot != nullptr ? static_cast<int>(dot - name) + 2 : -1;
 }
