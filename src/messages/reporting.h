@@ -45,6 +45,9 @@ int16_t report_message(const char* subject, const char* text, int kind);
 int16_t report_at_position(const char* subject, const char* text, int kind);
 void show_status(const char* text, int colour);
 int ask_user(const char* question, int default_answer);
+// The screens' one-field question form on the question row (0 yes, 1 no), installed with the
+// screens; until then a question is asked as a plain line even while a screen is in use.
+void install_question_form(int (*ask)(const char* question, int default_answer));
 void show_key_help(const TextSegment* list);
 void show_title_line(int row, const TextSegment* list);
 int centre_column(const char* text);
