@@ -21,6 +21,7 @@
 #include "cil/writer.h"
 #include "config/configuration.h"
 #include "config/file_names.h"
+#include "drawing/segment_reader.h"
 #include "config/pen_table.h"
 #include "drawing/clipping.h"
 #include "drawing/hard_clip.h"
@@ -139,8 +140,8 @@ void close_every_stream() {
     close_file(input_stream);
     close_file(output_stream);
     close_file(report_stream);
-    close_file(element_stream);
-    close_file(segment_stream);
+    end_segment_reading();
+    close_pen_files();
     close_file(reorder_stream);
     free_block(segment_buffer);
     free_block(optimizer_state.appended_records);

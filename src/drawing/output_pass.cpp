@@ -8,11 +8,13 @@
 #include "config/file_names.h"
 #include "config/pen_table.h"
 #include "drawing/clipping.h"
+#include "drawing/label_strokes.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
 #include "drawing/plotter_output.h"
 #include "drawing/segment_reader.h"
 #include "drawing/label_strokes.h"
+#include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "platform/memory_figures.h"
 #include "drawing/run_data.h"
@@ -133,6 +135,22 @@ int expect_block_reads(const uint8_t* elements, int32_t count) {
     return expect_segment_reads(span);
 }
 
+// The pen's work files for reading, the first `held` bytes of its segment file in memory.
+int open_pen_files_for_output(int16_t pen, uint64_t held) {
+    if (!open_pen_element_file(pen, "rb")) return 0;
+    if (!open_pen_segment_file(pen, "rb")) return 0;
+    // The reader reads in blocks of its own.
+    std::setvbuf(segment_stream.stream, nullptr, _IONBF, 0);
+    return begin_segment_reading(held);
+}
+
+// Closes what open_pen_files_for_output opened.
+void close_pen_files_for_output() {
+    end_segment_reading();
+    close_file(element_stream);
+    close_file(segment_stream);
+}
+
 int output_element(const FormatDriver& driver, const uint8_t* bytes) {
     emission.element_being_built = decode_element(bytes);
     output_pass_state.element_start_as_read = emission.element_being_built.start;
@@ -146,24 +164,8 @@ int output_element(const FormatDriver& driver, const uint8_t* bytes) {
     return 1;
 }
 
-int output_pen(int16_t pen, int32_t count) {
-    const FormatDriver& driver = output_pass_driver();
-    if (!open_pen_element_file(pen, "rb")) return 0;
-    if (!open_pen_segment_file(pen, "rb")) return 0;
-    // The reader reads in blocks of its own.
-    std::setvbuf(segment_stream.stream, nullptr, _IONBF, 0);
-    // An optimized pen reads its segment records out of file order: their file's start is held.
-    int16_t optimization = live_configuration.optimization;
-    if (!begin_segment_reading(optimization == optimization_no ? 0 : segment_memory_budget(optimization, count)))
-        return 0;
-    if (run_formats.output_separate || output_pass_state.first_file_pending) {
-        if (!run_hooks.open_output_for_pen(pen)) return 0;
-        if (!driver.begin_output()) return 0;
-        clipping.output_unit = driver.output_unit();
-        output_pass_state.first_file_pending = false;
-    }
-    take_pen_parameters(pen);
-    if (!driver.begin_pen(pen)) return 0;
+// Every element of the open pen files, placed, clipped and handed to the driver.
+int output_elements(const FormatDriver& driver, int32_t count) {
     static uint8_t elements[element_block_records * element_record_size];
     for (int32_t n = 0; n < count;) {
         int32_t block = count - n < element_block_records ? count - n : element_block_records;
@@ -173,10 +175,71 @@ int output_pen(int16_t pen, int32_t count) {
             if (!output_element(driver, elements + static_cast<std::size_t>(i) * element_record_size)) return 0;
         n += block;
     }
+    return 1;
+}
+
+int output_pen(int16_t pen, int32_t count) {
+    const FormatDriver& driver = output_pass_driver();
+    // An optimized pen reads its segment records out of file order: their file's start is held.
+    int16_t optimization = live_configuration.optimization;
+    if (!open_pen_files_for_output(pen, optimization == optimization_no ? 0 : segment_memory_budget(optimization, count)))
+        return 0;
+    if (run_formats.output_separate || output_pass_state.first_file_pending) {
+        if (!run_hooks.open_output_for_pen(pen)) return 0;
+        if (!driver.begin_output()) return 0;
+        clipping.output_unit = driver.output_unit();
+        output_pass_state.first_file_pending = false;
+    }
+    take_pen_parameters(pen);
+    if (!driver.begin_pen(pen)) return 0;
+    if (!output_elements(driver, count)) return 0;
     if (run_formats.output_separate && (!driver.end_output() || !send_plot_spool())) return 0;
     end_segment_reading();
     delete_pen_files(pen);
     return 1;
+}
+
+// The probe's row: it writes nothing, and the first operation that would put ink on the paper
+// stops the walk. Labels are drawn as strokes, so that a text counts where it shows.
+struct Probe {
+    bool marked = false;
+};
+Probe probe;
+
+int probe_mark() {
+    probe.marked = true;
+    return 0;
+}
+int probe_nothing() { return 1; }
+int probe_begin_pen(int16_t) { return 1; }
+int probe_move_pen_down(const Point&) { return probe_mark(); }
+int probe_draw_segment(const SegmentRecord&) { return probe_mark(); }
+double probe_output_unit() { return 1.0; }
+const FormatDriver probe_row = {
+    probe_nothing,       // read_input
+    probe_nothing,       // begin_output
+    probe_begin_pen,     // begin_pen
+    vectorize_label,     // write_label
+    probe_mark,          // write_point
+    probe_move_pen_down, // move_pen_down
+    probe_nothing,       // pen_up
+    probe_draw_segment,  // draw_segment
+    probe_nothing,       // end_output
+    probe_output_unit,
+};
+
+// 1 when some element of the drawing would be drawn, else 0; -1 after a reported failure.
+int probe_drawing() {
+    probe = Probe{};
+    for (int16_t pen = 1; pen <= 24 && !probe.marked; ++pen) {
+        int32_t count = emission.pen_element_counts[pen];
+        if (count == 0) continue;
+        // Mostly the first element draws: nothing is held for the walk.
+        int walked = open_pen_files_for_output(pen, 0) && output_elements(probe_row, count);
+        close_pen_files_for_output();
+        if (!walked && !probe.marked) return -1;
+    }
+    return probe.marked ? 1 : 0;
 }
 
 int finish(int result) {
@@ -190,6 +253,37 @@ int finish(int result) {
 }
 
 }  // namespace
+
+int check_output_draws() {
+    // The walk moves what the output pass starts from: it gets them back as they were.
+    const Point point_before = emission.current_point;
+    const uint8_t pen_state_before = emission.pen_state;
+    const WorkElement element_before = emission.element_being_built;
+    const SegmentRecord segment_before = emission.segment_being_built;
+    const ClippingState clipping_before = clipping;
+    const OutputPassState pass_before = output_pass_state;
+    const FormatDriver* override_before = output_driver_override;
+    const FormatDriver* row_before = output_pass_row;
+    output_driver_override = &probe_row;
+    output_pass_row = &probe_row;
+    placement.unit_scale = run_settings.scale_factor == 1.0;
+    zero_point(emission.current_point);
+    emission.pen_state = pen_is_up;
+    output_pass_state.segment_state = segment_line;
+    int drawn = probe_drawing();
+    free_block(segment_buffer);
+    output_driver_override = override_before;
+    output_pass_row = row_before;
+    emission.current_point = point_before;
+    emission.pen_state = pen_state_before;
+    emission.element_being_built = element_before;
+    emission.segment_being_built = segment_before;
+    clipping = clipping_before;
+    output_pass_state = pass_before;
+    if (drawn != 0) return drawn == 1 ? 1 : 0;
+    report_message(file_names.output_file_name, message_text(224), report_error);
+    return 0;
+}
 
 int output_pass() {
     output_pass_row = &look_up_output_driver();

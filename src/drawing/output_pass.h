@@ -27,6 +27,10 @@ inline const FormatDriver& output_pass_driver() {
     return output_pass_row != nullptr ? *output_pass_row : look_up_output_driver();
 }
 
+// Walks the drawing as the output pass would, writing nothing, up to the first stroke, point
+// or text that would be drawn: 1 when there is one; 0 when the output would hold nothing (the
+// run says so, and no output file is touched) or after a reported failure.
+int check_output_draws();
 int output_pass();
 int start_stroke(const Point& point);
 int end_stroke();

@@ -31,6 +31,9 @@ struct ReportingState {
     int16_t error_count = 0;
     int16_t warning_count = 0;
     int last_write_result = 0;  // of the last write to the run report; -1 is a failed write
+    // The system's error number of the failed write, taken at once: anything the program does
+    // before the progress check reports it may set errno again.
+    int last_write_error = 0;
     char progress_line[80] = {};
     int16_t progress_colour = 7;
 };
@@ -42,6 +45,9 @@ int16_t report_message(const char* subject, const char* text, int kind);
 int16_t report_at_position(const char* subject, const char* text, int kind);
 void show_status(const char* text, int colour);
 int ask_user(const char* question, int default_answer);
+// The screens' one-field question form on the question row (0 yes, 1 no), installed with the
+// screens; until then a question is asked as a plain line even while a screen is in use.
+void install_question_form(int (*ask)(const char* question, int default_answer));
 void show_key_help(const TextSegment* list);
 void show_title_line(int row, const TextSegment* list);
 int centre_column(const char* text);

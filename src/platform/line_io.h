@@ -29,4 +29,7 @@ void restore_terminal();
 
 // Ctrl-C sets this flag; the question is asked at the next key poll or progress check.
 extern volatile int break_requested;
+// While the screen is in use, SIGTERM and SIGHUP set both flags: the break is then taken as
+// answered "no", so the program ends through its own exit and gives the terminal back.
+extern volatile int end_requested;
 void install_break_handler();

@@ -12,6 +12,7 @@
 #include "drawing/pen_mapping.h"
 #include "drawing/plotter_output.h"
 #include "drawing/placement.h"
+#include "drawing/reader_support.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
@@ -23,6 +24,8 @@
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
+#include "preview/plot_figures.h"
+#include "preview/preview_row.h"
 #include "run/driver_table.h"
 #include "run/output_files.h"
 #include "run/report.h"
@@ -31,8 +34,6 @@
 
 namespace {
 
-// Message numbers of the plot format names, by format.
-constexpr int format_name_messages[plot_format_count] = {175, 151, 152, 153, 154, 155, 156};
 
 constexpr int key_escape = 27;
 
@@ -69,11 +70,6 @@ void put_found_name(const char* found) {
 
 }  // namespace
 
-const char* plot_format_name(int16_t format) {
-    if (!valid_format(format)) return "";
-    return message_text(format_name_messages[format]);
-}
-
 void show_reading() {
     std::string line = text_format("%s %s...", message_text(103), stream_file_name(input_stream));
     show_status(line.c_str(), 7);
@@ -103,7 +99,7 @@ int run_check_progress() {
         }
     }
     if (reporting.last_write_result == -1) {
-        int error = errno != 0 ? errno : EIO;
+        int error = reporting.last_write_error != 0 ? reporting.last_write_error : EIO;
         reporting.last_write_result = 0;
         report_message("DRAVINOX.REP", system_error_text(error), report_error);
         return 0;
@@ -146,8 +142,11 @@ int read_drawing() {
 
     int16_t format =
         valid_format(run_formats.input_format) ? run_formats.input_format : int16_t{format_sch};
+    forget_unsupported_commands();
     if (format_drivers[format].read_input() == 0) return 0;
     if (end_open_element() == 0 || write_pending_segments() == 0) return 0;
+
+    report_passed_over_commands();
 
     if (run_counts.duplicate_pen_down != 0) {
         std::string text =
@@ -188,9 +187,9 @@ int read_drawing() {
 RunOutputState run_output_state;
 
 void install_run_hooks() {
-    run_hooks = RunHooks{run_check_progress, run_next_input_file, open_output_for_pen, output_driver};
+    run_hooks = RunHooks{run_check_progress, run_next_input_file, open_run_output, run_output_row};
     configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
-    view_run_steps = ViewRunSteps{write_report_header, read_drawing};
+    view_run_steps = ViewRunSteps{write_report_header, read_drawing, view_as_picture};
 }
 
 namespace {
@@ -205,10 +204,21 @@ int run_conversion() {
     forget_progress_line();
     live_configuration = saved_configuration;
 
-    if (!program_state.menu_mode) {
-        char typed[name_buffer_size];
-        std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
-        typed[sizeof typed - 1] = '\0';
+    // DMP-51 is read, never written: refused before any file is touched, rather than a run
+    // that ends with an empty output as if it were the drawing.
+    if (live_configuration.output_format == format_dmp51) {
+        std::string format = plot_format_name(format_dmp51);
+        format.erase(format.find_last_not_of(' ') + 1);
+        report_message(format.c_str(), message_text(259), report_error);
+        return 1;
+    }
+    char typed[name_buffer_size];
+    std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
+    typed[sizeof typed - 1] = '\0';
+    if (run_output_state.preview) {
+        if (name_preview_file(typed) == 0) return 1;
+        if (!program_state.menu_mode && check_preview_file() == 0) return 0;
+    } else if (!program_state.menu_mode) {
         if (check_output_name(typed) == 0) return 1;
         if (check_output_file(typed) == 0) return 0;
     }
@@ -224,21 +234,36 @@ int run_conversion() {
     delete_matching_files("*.$WF");
 
     int result = 0;
-    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0) {
+    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0 || check_output_draws() == 0) {
         result = 1;
     } else {
-        run_output_state.writing = true;
-        start_plotter_run();
-        if (output_pass() == 0) {
-            result = 1;
-            discard_partial_output();
-        } else {
-            report_plotter_run();
-        }
-        run_output_state.writing = false;
+        result = output_step();
     }
     close_run_streams();
     return result;
+}
+
+// The output pass, with the plot's figures; a preview writes NAME.SVG instead of the output,
+// and the name stays out of the pass, which would delete the older file before the new one
+// is complete. 0 done, 1 failed.
+int output_step() {
+    begin_plot_measuring();
+    char preview_name[name_buffer_size] = "";
+    if (run_output_state.preview) {
+        set_name(preview_name, file_names.output_file_name);
+        file_names.output_file_name[0] = '\0';
+    }
+    run_output_state.writing = true;
+    start_plotter_run();
+    int done = output_pass();
+    if (done && run_output_state.preview) done = finish_preview();
+    if (!done) discard_partial_output();
+    run_output_state.writing = false;
+    if (run_output_state.preview) set_name(file_names.output_file_name, preview_name);
+    if (!done) return 1;
+    report_plotter_run();
+    report_plot_figures();
+    return 0;
 }
 
 // A run that stops while it writes leaves no output file behind that could pass for the whole
@@ -246,6 +271,10 @@ int run_conversion() {
 void discard_partial_output() {
     if (!run_output_state.writing) return;
     run_output_state.writing = false;
+    if (run_output_state.preview) {
+        abandon_preview();
+        return;
+    }
     abandon_plot();
     close_file(output_stream);
     if (live_configuration.output_device != device_disk || file_names.output_file_name[0] == '\0')

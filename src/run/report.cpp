@@ -1,10 +1,12 @@
 #include "run/report.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "config/file_names.h"
+#include "config/configuration.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
@@ -26,10 +28,12 @@ void report_line(const char* format, ...) {
     va_start(arguments, format);
     int result = std::vfprintf(report_stream.stream, format, arguments);
     va_end(arguments);
-    if (result < 0)
+    if (result < 0) {
         reporting.last_write_result = -1;
-    else if (reporting.last_write_result != -1)
+        reporting.last_write_error = errno;
+    } else if (reporting.last_write_result != -1) {
         reporting.last_write_result = result;
+    }
 }
 
 }  // namespace
@@ -54,11 +58,13 @@ int write_report_header() {
     std::string date = now.substr(4, 7) + now.substr(20, 4);
     std::string time = now.substr(11, 8);
 
+    // The pen files are named by the rule of the output files themselves: the digits go after
+    // the first "." of the name part, never into a directory such as ./ or SUB.D/.
     std::string output_name = file_names.output_file_name;
-    if (run_formats.output_separate) {
-        std::size_t dot = output_name.find('.');
-        if (dot != std::string::npos && dot + 2 <= output_name.size())
-            output_name = output_name.substr(0, dot + 2) + message_text(117);
+    if (run_formats.output_separate && !run_output_state.preview) {
+        int position = pen_number_position_in(file_names.output_file_name);
+        if (position >= 0 && static_cast<std::size_t>(position) <= output_name.size())
+            output_name = output_name.substr(0, static_cast<std::size_t>(position)) + message_text(117);
     }
 
     reporting.last_write_result = 0;

@@ -21,6 +21,7 @@
 #include "pcad/hand_over_file.h"
 #include "platform/codepage866.h"
 #include "platform/line_io.h"
+#include "run/menu_loop.h"
 #include "platform/processes.h"
 #include "run/run_state.h"
 
@@ -30,22 +31,22 @@ namespace {
 
 constexpr double no_window_given = -100000.0;
 
-[[noreturn]] void show_usage_and_end() {
+[[noreturn]] void show_usage_and_end(int status = 1) {
     plain_write_line(message_text(14));
     plain_write_line(message_text(15));
     plain_write_line(message_text(16));
     plain_flush();
-    std::exit(1);
+    std::exit(status);
 }
 
-// The roads that need the screens end here with one plain line rather than pretending.
-[[noreturn]] void refuse_road(const char* what) {
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "DRAVINOX: %s not available in this build; name an input file (see -H)", what);
-    plain_write_line(line);
-    plain_flush();
-    exit_program(1);
+// --help and --version, as Linux users type them: asked for, so both end with status 0.
+void answer_long_option(const char* argument) {
+    if (std::strcmp(argument, "--HELP") == 0) show_usage_and_end(0);
+    if (std::strcmp(argument, "--VERSION") == 0) {
+        plain_write_line(message_text(14));
+        plain_flush();
+        std::exit(0);
+    }
 }
 
 // A number as the DOS atof reads it: blanks, sign, digits, fraction, exponent; anything after
@@ -125,6 +126,7 @@ void parse_command_line(int argc, char** given) {
             ++file_arguments;
             continue;
         }
+        answer_long_option(argument);
         // The letter must end the argument: -S2 is not -S but an unknown option.
         char letter = argument[1] != '\0' && argument[2] == '\0' ? argument[1] : '\0';
         int values_left = argc - 1 - i;
@@ -136,6 +138,9 @@ void parse_command_line(int argc, char** given) {
             break;
         case 'V':
             program_state.view_mode = true;
+            break;
+        case 'G':
+            run_output_state.preview = true;
             break;
         case '$':
             program_state.resume_mode = true;
@@ -244,8 +249,13 @@ void prepare_command_line_input(int16_t dialog_activity) {
     // file of a pen-file set as the dialog does, input pen to output pen (at start-up the
     // mapping would look the pen up the view's way round).
     prepare_command_line_input(activity_plot_window_dialog);
-    if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0)
-        std::exit(1);
+    // A preview sends nothing to a port: the plotter's area comes from the tables, as for a
+    // plot file.
+    int16_t device = live_configuration.output_device;
+    if (run_output_state.preview) live_configuration.output_device = device_disk;
+    int reached = compute_hard_clip(run_formats.output_format, live_configuration.paper_size);
+    live_configuration.output_device = device;
+    if (reached == 0) std::exit(1);
     if (startup.window_x0 != no_window_given) {
         apply_command_line_window();
     } else {
@@ -260,7 +270,8 @@ void prepare_command_line_input(int16_t dialog_activity) {
 // view failed (reported) and the program ends with status 1.
 [[noreturn]] void command_line_view() {
     prepare_command_line_input(activity_graphics_view);
-    exit_program(view_as_schematic());
+    // -V -G asks for the picture, also where the P-CAD viewer is installed.
+    exit_program(run_output_state.preview ? view_as_picture() : view_as_schematic());
 }
 
 // The program the viewer starts again: the running program's own file, as the batch file
@@ -294,16 +305,34 @@ int dravinox_main(int argc, char** argv) {
     if (program_state.view_mode) {
         prepare_run_formats();
         if (!program_state.menu_mode) command_line_view();
-        refuse_road("the graphics view from the menus is");
+        start_menu_screens();
+        graphics_view_loop();
+        // The view of -V is over: the menu's runs convert again rather than view.
+        program_state.view_mode = false;
+        main_menu_loop();
     }
     prepare_run_formats();
-    if (program_state.main_menu_wanted) refuse_road("the menu screens are");
-    if (program_state.menu_mode) refuse_road("the plot window dialog (-R) is");
+    if (program_state.menu_mode) start_menu_screens();
+    if (program_state.main_menu_wanted) main_menu_loop();
+    if (program_state.menu_mode) {
+        dialog_and_runs();
+        exit_program(0);
+    }
     command_line_run();
 }
 
 void on_ctrl_break() {
-    if (report_message(nullptr, message_text(107), report_question) == answer_no) {
+    // An end signal is a break answered no; so is a second break while the question waits,
+    // which also ends a program whose question cannot be seen (a terminal too small).
+    static bool asking = false;
+    if (end_requested || asking) {
+        discard_partial_output();
+        exit_program(1);
+    }
+    asking = true;
+    int answer = report_message(nullptr, message_text(107), report_question);
+    asking = false;
+    if (answer == answer_no) {
         discard_partial_output();
         exit_program(1);
     }

@@ -27,6 +27,19 @@ TEST(CliUsage, HelpPrintsTitleNoticeAndUsage) {
     }
 }
 
+TEST(CliUsage, LongHelpAndVersionOptionsEndWithStatusZero) {
+    TempDirectory directory;
+    for (const char* option : {"--help", "--HELP"}) {
+        RunResult result = run_dravinox({option});
+        EXPECT_EQ(result.status, 0) << option;
+        EXPECT_EQ(result.out, usage_text()) << option;
+    }
+    RunResult version = run_dravinox({"DRAW.HP", "--version", "-C", "MISSING.CFG"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, russian(14) + "\n");
+    EXPECT_TRUE(contains(version.out, "DRAVINOX V1.21")) << version.out;
+}
+
 TEST(CliUsage, HelpEndsBeforeAnythingIsTouched) {
     TempDirectory directory;
     write_file("OLD.$WF", "work file of another session");
@@ -63,7 +76,7 @@ TEST(CliUsage, BadValuesShowTheUsage) {
 
 TEST(CliUsage, UnknownOptionNamesTheArgument) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"-x", "-X"}, {"/q", "/Q"}, {"-S2", "-S2"}, {"-", "-"}, {"-HELP", "-HELP"},
+        {"-x", "-X"}, {"/q", "/Q"}, {"-S2", "-S2"}, {"-", "-"}, {"-HELP", "-HELP"}, {"-g2", "-G2"},
     };
     TempDirectory directory;
     for (const auto& [argument, shown] : cases) {
@@ -144,12 +157,13 @@ TEST(CliStartUp, HostileLongNamesAreCut) {
     }
 }
 
-TEST(CliStartUp, RoadsWithoutScreensAreRefused) {
+// Without a terminal the menus cannot be shown: one plain sentence, no escape codes.
+TEST(CliStartUp, MenuRoadsWithoutATerminalEndWithASentence) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, "menu screens"},
-        {{"-r"}, "(-R)"},
-        {{"/R"}, "(-R)"},
-        {{"-V"}, "graphics view"},
+        {{}, "the menus need a terminal"},
+        {{"-r"}, "the menus need a terminal"},
+        {{"/R"}, "the menus need a terminal"},
+        {{"-V"}, "the menus need a terminal"},
     };
     TempDirectory directory;
     write_empty_pen_table();
@@ -157,6 +171,7 @@ TEST(CliStartUp, RoadsWithoutScreensAreRefused) {
         RunResult result = run_dravinox(arguments);
         EXPECT_EQ(result.status, 1) << what;
         EXPECT_TRUE(contains(result.out, what)) << result.out;
+        EXPECT_FALSE(contains(result.out, "\x1b")) << result.out;
     }
 }
 
