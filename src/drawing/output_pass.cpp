@@ -171,8 +171,12 @@ int output_elements(const FormatDriver& driver, int32_t count) {
         int32_t block = count - n < element_block_records ? count - n : element_block_records;
         if (!read_block(elements, element_record_size, static_cast<std::size_t>(block), element_stream)) return 0;
         if (!expect_block_reads(elements, block)) return 0;
-        for (int32_t i = 0; i < block; ++i)
+        for (int32_t i = 0; i < block; ++i) {
+            // The records a few elements on are asked for while this one is drawn.
+            if (i + 8 < block)
+                prefetch_segment_bytes(record_bytes::get_int32(elements + static_cast<std::size_t>(i + 8) * element_record_size));
             if (!output_element(driver, elements + static_cast<std::size_t>(i) * element_record_size)) return 0;
+        }
         n += block;
     }
     return 1;

@@ -47,5 +47,11 @@ struct SegmentSpan {
 void note_segment_read(SegmentSpan& span, int64_t offset, std::size_t length);
 // 0 after a reported failure.
 int expect_segment_reads(const SegmentSpan& span);
+// Asks the processor for held bytes that a read will want soon (an optimized pen's records
+// lie anywhere in memory).
+inline void prefetch_segment_bytes(int64_t offset) {
+    if (offset >= 0 && static_cast<uint64_t>(offset) < segment_reader.held_length)
+        __builtin_prefetch(static_cast<const char*>(segment_reader.held.block) + offset);
+}
 // Releases the memory; the stream stays open.
 void end_segment_reading();

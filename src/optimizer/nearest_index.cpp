@@ -324,6 +324,19 @@ void remove_from_index(NearestIndex& index, const NearestChoice& choice) {
     if (partner_leaf != removed_key) remove_entry(index, partner_leaf, key ^ 1);
 }
 
+void prefetch_removal(const NearestIndex& index, const NearestChoice& choice) {
+    if (choice.element < 0 || choice.leaf == removed_key) return;
+    uint32_t key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
+    const IndexEntry* last = index.entries + leaf_begin(index, choice.leaf + 1);
+    for (const IndexEntry* e = index.entries + leaf_begin(index, choice.leaf); e != last; ++e) {
+        if (e->key != key) continue;
+        if (e->partner_leaf == removed_key) return;
+        __builtin_prefetch(index.entries + leaf_begin(index, e->partner_leaf), 1);
+        __builtin_prefetch(index.nodes + index.leaf_count + e->partner_leaf, 1);
+        return;
+    }
+}
+
 void release_nearest_index(NearestIndex& index) {
     std::free(index.entries);
     std::free(index.nodes);

@@ -61,4 +61,7 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
 NearestChoice find_nearest(const NearestIndex& index, const Point& current);
 // Takes both points of the chosen element out of the search.
 void remove_from_index(NearestIndex& index, const NearestChoice& choice);
+// Asks the processor for what remove_from_index will touch of the choice's partner, which lies
+// anywhere in memory, while other work goes on.
+void prefetch_removal(const NearestIndex& index, const NearestChoice& choice);
 void release_nearest_index(NearestIndex& index);

@@ -119,7 +119,12 @@ void release_slow_buffers() {
 NearestChoice search(const NearestIndex& index, const uint8_t* elements, int32_t count) {
     if (optimizer_state.linear_scan)
         return scan_nearest(elements, count, optimizer_state.current_point, optimizer_state.segment_capacity);
-    return find_nearest(index, optimizer_state.current_point);
+    NearestChoice choice = find_nearest(index, optimizer_state.current_point);
+    // The chosen element and its partner in the index lie anywhere in memory: both are asked
+    // for at once, rather than waited for one after the other.
+    if (choice.element >= 0) __builtin_prefetch(elements + static_cast<std::size_t>(choice.element) * element_record_size);
+    prefetch_removal(index, choice);
+    return choice;
 }
 
 void take(NearestIndex& index, uint8_t* elements, const NearestChoice& choice) {
