@@ -298,8 +298,18 @@ TEST_F(HpglLexer, NumbersConvertAsTheirTextSays) {
         }
         tokens.push_back(token);
     }
+    // Bytes inside a parameter list that are passed over (line ends, small letters, bytes
+    // above 127), put between the characters of some tokens: the number reads on past them.
+    const std::string passed_over = "\n\r\t:/az\x7f\x80\xf9\xfa\xff";
     std::string input;
-    for (const std::string& token : tokens) input += token + ",";
+    for (const std::string& token : tokens) {
+        std::string spelled = token;
+        if (below(8) == 0) {
+            std::size_t at = 1 + static_cast<std::size_t>(below(static_cast<int>(token.size())));
+            spelled.insert(std::min(at, spelled.size()), 1, passed_over[static_cast<std::size_t>(below(static_cast<int>(passed_over.size())))]);
+        }
+        input += spelled + (below(4) == 0 ? ";" : ",");
+    }
     {
         MemoryInput memory(input);
         for (const std::string& token : tokens) {
