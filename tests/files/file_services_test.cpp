@@ -204,21 +204,32 @@ TEST_F(FileServices, NumberedExtensionsAreDeletedOnlyFromOneUp) {
         EXPECT_FALSE(file_exists(gone)) << gone;
 }
 
-TEST_F(FileServices, DeletingWorkFilesByPattern) {
-    EXPECT_EQ(delete_matching_files("*.$WF"), 0);
-    for (const char* name : {"TR1.$WF", "SG1.$WF", "TMP.$WF", "KEEP.TXT", "$CFGPEN.WF"})
+TEST_F(FileServices, WorkFilesGoByTheirOwnNames) {
+    EXPECT_EQ(delete_work_files(), 0);
+    for (const char* name : {"TR1.$WF", "SG24.$WF", "tmp.$wf", "OUTPDIF.$WF", "OLD.$WF", "KEEP.TXT",
+                             "$CFGPEN.WF"})
         write_file(name, "x");
-    std::filesystem::create_directory("DIR.$WF");
-    std::filesystem::create_directory("Sub");
-    write_file("Sub/TR2.$WF", "x");
-    EXPECT_EQ(delete_matching_files("*.$WF"), 3);
-    EXPECT_TRUE(file_exists("KEEP.TXT"));
-    EXPECT_TRUE(file_exists("$CFGPEN.WF"));
-    EXPECT_TRUE(file_exists("DIR.$WF"));
-    EXPECT_TRUE(file_exists("Sub/TR2.$WF"));
-    EXPECT_EQ(delete_matching_files("SUB\\*.$WF"), 1);
-    EXPECT_FALSE(file_exists("Sub/TR2.$WF"));
+    std::filesystem::create_directory("TR2.$WF");
+    EXPECT_EQ(delete_work_files(), 4);
+    for (const char* gone : {"TR1.$WF", "SG24.$WF", "tmp.$wf", "OUTPDIF.$WF"}) EXPECT_FALSE(file_exists(gone)) << gone;
+    for (const char* kept : {"OLD.$WF", "KEEP.TXT", "$CFGPEN.WF", "TR2.$WF"}) EXPECT_TRUE(file_exists(kept)) << kept;
     EXPECT_EQ(shown(), "");
+}
+
+// Only NAME.P?? on a base without wildcards deletes more than one file; any other name
+// deletes the one file it names, and a pattern of any other form nothing at all.
+TEST_F(FileServices, OnlyThePenFilePatternDeletesMoreThanOneFile) {
+    const std::vector<std::string> files = {"A1.HP", "a1.hp", "B.HP", "OUT.P01", "OUT.P02", "X.$WF", "CAFE.HPN"};
+    for (const std::string& name : files) write_file(name, "x");
+    for (const char* pattern : {"*.$WF", "*", "*.*", "*.HP", "A?.HP", "?UT.P??", "*.P??", "OUT.*", "CAF?.HPN"}) {
+        EXPECT_EQ(delete_matching_files(pattern), 0) << pattern;
+        for (const std::string& name : files) EXPECT_TRUE(file_exists(name)) << pattern << " took " << name;
+    }
+    EXPECT_EQ(delete_matching_files("A1.HP"), 1);
+    EXPECT_FALSE(file_exists("A1.HP"));
+    EXPECT_TRUE(file_exists("a1.hp"));
+    EXPECT_EQ(delete_matching_files("OUT.P??"), 2);
+    EXPECT_TRUE(file_exists("B.HP"));
 }
 
 TEST_F(FileServices, PenFilesAreNamedByPenAndDeletedTogether) {
