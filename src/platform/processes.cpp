@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -73,10 +74,19 @@ int run_program(const char* const* argv, const char* output_name) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0666);
     }
+    // This program ignores SIGPIPE; the programs it runs get the ordinary behaviour back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr,
+    int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes,
                               const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         errno = spawned;
         return -1;
@@ -98,7 +108,11 @@ int replace_program(const char* const* argv) {
         errno = ENOENT;
         return -1;
     }
+    auto previous = std::signal(SIGPIPE, SIG_DFL);
     execv(program.c_str(), const_cast<char* const*>(argv));
+    int error = errno;
+    std::signal(SIGPIPE, previous);
+    errno = error;
     return -1;
 }
 
