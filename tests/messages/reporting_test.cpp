@@ -470,16 +470,27 @@ TEST_F(Reporting, ErrorAtStartUpEndsTheProgram) {
 
 TEST_F(Reporting, ExitDeletesWorkFilesAndTheViewersTemporaries) {
     for (const char* name : {"TR1.$WF", "SG1.$WF", "TMP.$WF", "$VIEW.SCH", "$TMP.PEN", "$TMP.CFG",
-                             "$CFGPEN.WF", "KEEP.TXT", "DRAVINOX.REP"})
+                             "$CFGPEN.WF", "KEEP.TXT"})
         write_file(name, "x");
     program_state.menu_mode = false;
     program_state.activity = activity_conversion_run;
+    ASSERT_EQ(open_report_file(report_stream, "DRAVINOX.REP", nullptr), 1);
     EXPECT_EXIT(exit_program(3), ::testing::ExitedWithCode(3), "");
     for (const char* gone : {"TR1.$WF", "SG1.$WF", "TMP.$WF", "$VIEW.SCH", "$TMP.PEN", "$TMP.CFG",
                              "$CFGPEN.WF"})
         EXPECT_FALSE(file_exists(gone)) << gone;
     EXPECT_TRUE(file_exists("KEEP.TXT"));
     EXPECT_TRUE(file_exists("DRAVINOX.REP"));
+}
+
+// A program that never held the directory's lock (a mistyped run beside a working one) leaves
+// the work files to the run they belong to.
+TEST_F(Reporting, ExitWithoutTheLockLeavesTheWorkFiles) {
+    for (const char* name : {"TR1.$WF", "SG1.$WF", "TMP.$WF"}) write_file(name, "x");
+    program_state.menu_mode = false;
+    program_state.activity = activity_start_up;
+    EXPECT_EXIT(exit_program(1), ::testing::ExitedWithCode(1), "");
+    for (const char* kept : {"TR1.$WF", "SG1.$WF", "TMP.$WF"}) EXPECT_TRUE(file_exists(kept)) << kept;
 }
 
 TEST_F(Reporting, ExitClosesTheRunReportAfterWaitPlease) {
