@@ -137,7 +137,9 @@ bool read_extension_word(const char*& text, char* extension) {
     const char* start = p;
     while (*p != '\0' && *p != ' ' && *p != '\t') {
         auto c = static_cast<unsigned char>(*p);
-        if (c < 32 || std::strchr("\\/:.", c) != nullptr) return false;
+        // "*" and "?" would make the default extension a wildcard, which the replacement of old
+        // output would take for many files.
+        if (c < 32 || std::strchr("\\/:.*?", c) != nullptr) return false;
         ++p;
     }
     if (p == start) return false;
@@ -259,7 +261,9 @@ int serial_port_count() {
 
 int load_configuration(const char* name) {
     mark_serial_ports();
-    if (!dos_file_exists(name)) {
+    // Only nothing at all at the name is "no configuration": a directory, FIFO or device of
+    // that name is refused by the open below.
+    if (!dos_entry_exists(name)) {
         configuration_saved_flag = false;
         return 1;
     }

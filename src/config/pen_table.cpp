@@ -119,11 +119,13 @@ void make_new_pen_table() {
 int load_pen_table(char* name) {
     if (pen_table.loaded) return 1;
     // The pen table editor's cursor goes back to the top here; the editor does not exist yet.
-    add_default_extension(name, "PEN");
+    if (add_default_extension(name, "PEN") == 0) return 0;
     if (has_wildcard(name) && pick_matching_file(name, false) == 0) return 0;
     upper_case(name);
 
-    if (!dos_file_exists(name)) {
+    // A directory, FIFO or device of that name is refused by the open below, never taken for
+    // a missing file.
+    if (!dos_entry_exists(name)) {
         if (!program_state.menu_mode) return report_message(name, message_text(141), report_error);
         if (program_state.activity == activity_pen_table_editor) {
             show_status(message_text(142), 7);
@@ -188,7 +190,7 @@ int set_pen_table_file(char* name) {
     // The editor's file-name field leaves its edit row here.
     if (screen_in_use()) delete_row();
     if (name[0] == '\0') set_name(name, file_names.pen_table_file_name);
-    add_default_extension(name, "PEN");
+    if (add_default_extension(name, "PEN") == 0) return 0;
     if (std::strcmp(name, file_names.pen_table_file_name) != 0) pen_table.loaded = false;
     if (has_wildcard(name) && pick_matching_file(name, false) == 0) return 0;
     upper_case(name);

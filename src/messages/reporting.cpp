@@ -258,7 +258,12 @@ int16_t report_line(const char* subject, const char* text, int kind) {
         line = subject;
         line += ": ";
     }
-    if (text && line.size() < 80) line.append(text, 0, 80 - line.size());
+    // The line is cut to the 80 columns of the status row; a subject that takes more than half
+    // of them (a long file name) keeps its whole text, which would be lost otherwise.
+    if (text && line.size() > 40)
+        line += text;
+    else if (text && line.size() < 80)
+        line.append(text, 0, 80 - line.size());
 
     if (program_state.activity == activity_conversion_run) {
         if (kind == report_warning) write_report(message_text(100));

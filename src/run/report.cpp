@@ -78,12 +78,13 @@ int write_report_header() {
     std::string date = now.substr(4, 7) + now.substr(20, 4);
     std::string time = now.substr(11, 8);
 
+    // The pen number's place is that of the files' names: after the first character of the
+    // name part's extension (./OUT9.P?? gives ./OUT9.PXX there ...).
     std::string output_name = file_names.output_file_name;
-    if (run_formats.output_separate) {
-        std::size_t dot = output_name.find('.');
-        if (dot != std::string::npos && dot + 2 <= output_name.size())
-            output_name = output_name.substr(0, dot + 2) + message_text(117);
-    }
+    const char* dot = extension_dot(file_names.output_file_name);
+    if (run_formats.output_separate && dot != nullptr && dot[1] != '\0')
+        output_name = output_name.substr(0, static_cast<std::size_t>(dot - file_names.output_file_name) + 2) +
+                      message_text(117);
 
     reporting.last_write_result = 0;
     report_line("\n\n");

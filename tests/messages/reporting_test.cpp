@@ -107,18 +107,22 @@ TEST_F(Reporting, RunErrorsAndWarningsGoToLinesAndIntoTheRunReport) {
     EXPECT_GT(reporting.last_write_result, 0);
 }
 
-TEST_F(Reporting, LinesAreCutAtEightyCharacters) {
+TEST_F(Reporting, LinesAreCutAtEightyCharactersButNotAfterALongSubject) {
     program_state.menu_mode = false;
     program_state.activity = activity_plot_window_dialog;
     std::string subject(30, 's');
     std::string text(70, 't');
     report_message(subject.c_str(), text.c_str(), report_warning);
     report_message(nullptr, nullptr, report_warning);
-    // Without a bound on the subject: a long subject keeps its whole text and its ": ".
+    // Without a bound on the subject: a long subject (a long file name) keeps its ": " and
+    // its whole text, which the row would have no room for.
     std::string long_subject(85, 'L');
-    report_message(long_subject.c_str(), "gone", report_warning);
-    EXPECT_EQ(shown(), subject + ": " + std::string(48, 't') + "\n\a" + "\n\a" + long_subject + ": \n\a");
-    EXPECT_EQ(reporting.warning_count, 3);
+    report_message(long_subject.c_str(), "kept", report_warning);
+    std::string half_row(39, 'h');
+    report_message(half_row.c_str(), text.c_str(), report_warning);
+    EXPECT_EQ(shown(), subject + ": " + std::string(48, 't') + "\n\a" + "\n\a" + long_subject + ": kept\n\a" +
+                           half_row + ": " + text + "\n\a");
+    EXPECT_EQ(reporting.warning_count, 4);
 }
 
 TEST_F(Reporting, LineQuestionsRepeatUntilYesOrNo) {
