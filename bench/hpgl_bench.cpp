@@ -107,7 +107,7 @@ void BM_WriteMoves(benchmark::State& state) {
         SegmentRecord record;
         record.kind = segment_line;
         record.line_type = line_type_solid;
-        record.pattern_length = emission.current_pattern_length;
+        record.pattern_length = hpgl_writer.pattern_length;
         output_pass_state.segment_state = segment_line;
         for (int i = 0; i < moves; ++i) {
             record.end = Point{(i * 7919) % 130000 - 65000, (i * 104729) % 90000 - 45000};

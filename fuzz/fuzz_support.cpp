@@ -399,11 +399,9 @@ void fuzz_reset_program_state() {
     hpgl_reader = HpglReaderState{};
     hpgl_lexer = HpglLexerState{};
     hpgl_coordinates = HpglCoordinateState{};
-    hpgl_input_window = HpglInputWindow{};
     label_state = LabelState{};
     hpgl_writer.output_unit = 24.88;
     hpgl_writer.line_length = 0;
-    hpgl_writer.window_declared = false;
     hpgl_writer.pending_length = 0;
     ap_reader = ApReaderState{};
     ap_writer = ApWriterState{};

@@ -6,10 +6,9 @@
 
 #include "ap/writer.h"
 #include "drawing/arithmetic.h"
+#include "drawing/reader_support.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
-#include "hpgl/lexer.h"
-#include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "drawing/run_data.h"
@@ -21,11 +20,6 @@ namespace {
 
 constexpr int subject_block_size = 223;      // "Block size exeeds"
 constexpr int subject_end_of_job = 116;      // "END_OF_JOB command not found"
-
-int next_input_byte() {
-    if (!input_stream.is_open()) return EOF;
-    return std::getc(input_stream.stream);
-}
 
 // A displacement field: bit 14 is the sign of the 15-bit number.
 int32_t displacement(uint16_t word) {
@@ -155,7 +149,7 @@ int read_one_file(int32_t block_size) {
 }  // namespace
 
 int read_ap_file() {
-    execute_defaults();
+    use_solid_lines();
     // Moves before a file selects its step size are read as full steps, the plotter's own
     // setting after power-on, whatever an earlier reading left.
     input_unit = ap_default_input_unit;

@@ -8,9 +8,9 @@
 
 #include "config/configuration.h"
 #include "drawing/arithmetic.h"
+#include "drawing/reader_support.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
-#include "hpgl/lexer.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "drawing/run_data.h"
@@ -20,21 +20,9 @@ CilReaderState cil_reader;
 
 namespace {
 
-constexpr int ctrl_z = 26;
 constexpr int message_syntax_error = 239;
 constexpr double cil_unit = 100.0;   // 0.1 mm
 constexpr double dmp_unit = 25.4;    // 0.001 inch
-
-int next_input_byte() {
-    if (!input_stream.is_open()) return EOF;
-    return std::getc(input_stream.stream);
-}
-
-void put_back(int c) {
-    if (input_stream.is_open()) std::ungetc(c, input_stream.stream);
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_text_command(const char* mnemonic) {
     static const char* const text_commands[] = {"TX", "TL", "RX", "RL"};
@@ -51,7 +39,7 @@ void skip_rest_of_statement() {
         c &= 0x7F;
         if (c == ';') return;
         if (c == ctrl_z || c == '#') {
-            put_back(c);
+            put_back_input_byte(c);
             return;
         }
     }
@@ -60,13 +48,11 @@ void skip_rest_of_statement() {
 // An optional sign and digits at text[i], as a 16-bit value; i moves past every digit and
 // sign that follows.
 int16_t read_parameter(const char* text, int& i) {
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    uint32_t value = 0;
-    while (is_digit(text[i])) value = value * 10 + static_cast<uint32_t>(text[i++] - '0');
+    DecimalDigits value;
+    if (text[i] == '+' || text[i] == '-') value.negative = text[i++] == '-';
+    while (is_digit(text[i])) value.add(text[i++]);
     while (is_digit(text[i]) || text[i] == '+' || text[i] == '-') ++i;
-    if (negative) value = 0u - value;
-    return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+    return low_16_bits(value.value());
 }
 
 // Parameters from text[i] on; -1 after a syntax error (already reported), else k + 1.
@@ -128,8 +114,8 @@ int report_cil_syntax_error() {
 }
 
 int read_statement() {
-    char* text = hpgl_lexer.parameter_text;
-    char* mnemonic = hpgl_lexer.current_mnemonic;
+    char* text = cil_reader.statement;
+    char* mnemonic = cil_reader.mnemonic;
     cil_reader.statement_dropped = false;
     int length = 0;
     for (;;) {
@@ -140,7 +126,7 @@ int read_statement() {
         if (c == ';') break;
         // "#" ends the statement being read and starts one that repeats its command.
         if (c == '#' && length > 0) {
-            put_back(c);
+            put_back_input_byte(c);
             break;
         }
         if (c < ' ' || c > '{') continue;
@@ -173,14 +159,12 @@ int read_cil_file() {
     bool dmp = run_formats.input_format == format_dmp51;
     // The unit first, so that the return to the origin lands in this file's units.
     input_unit = dmp ? dmp_unit : cil_unit;
-    // These languages have no line types: everything they draw is solid.
-    emission.current_line_type = line_type_solid;
-    emission.current_pattern_length = 0;
+    use_solid_lines();
     // Statements before the first SP draw with pen 1, as the plotter does.
     if (!run_formats.input_separate) select_input_pen(1);
     if (!dmp) cil_pk();
 
-    const char* mnemonic = hpgl_lexer.current_mnemonic;
+    const char* mnemonic = cil_reader.mnemonic;
     for (;;) {
         int result = read_statement();
         if (result == read_stop) return 0;
@@ -205,7 +189,7 @@ int read_cil_file() {
 
 int cil_ignored() { return 1; }
 
-int cil_unsupported() { return report_unsupported_command(hpgl_lexer.current_mnemonic); }
+int cil_unsupported() { return report_unsupported_command(cil_reader.mnemonic); }
 
 int cil_sp() {
     if (!end_element()) return 0;

@@ -14,6 +14,9 @@ struct CilReaderState {
     bool relative = false;  // coordinate mode of the last move or draw
     Point saved_origin;     // input units; set by SO, used and cleared by PK, kept between runs
     bool statement_dropped = false;  // an overlong statement the user passed over
+    // The statement being read and its command; "#" repeats the command of the one before.
+    char statement[cil_statement_limit + 1] = {};
+    char mnemonic[3] = {};
 };
 extern CilReaderState cil_reader;
 

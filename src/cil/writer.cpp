@@ -8,11 +8,12 @@
 
 #include "config/configuration.h"
 #include "drawing/clipping.h"
+#include "drawing/label_strokes.h"
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/vectorizers.h"
+#include "files/file_services.h"
 #include "files/output_sink.h"
-#include "hpgl/labels.h"
 #include "drawing/run_data.h"
 #include "drawing/run_hooks.h"
 

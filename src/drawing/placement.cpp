@@ -12,7 +12,6 @@
 #include "drawing/hard_clip.h"
 #include "drawing/output_pass.h"
 #include "drawing/work_files.h"
-#include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "drawing/run_data.h"
@@ -34,12 +33,9 @@ int place_drawing() {
     if (settings.window_mode == window_as_input) {
         settings.scale_factor = 1.0;
         settings.orientation = 0;
-        // Only an HP-GL input declares an input window.
-        bool hpgl_input = run_formats.input_format == format_hp74xx ||
-                          run_formats.input_format == format_hp75xx;
-        if (hpgl_input && hpgl_input_window.in_force) {
-            window = OutputWindow{hpgl_input_window.low.x, hpgl_input_window.low.y,
-                                  hpgl_input_window.high.x, hpgl_input_window.high.y};
+        const InputWindow& declared = emission.input_window;
+        if (declared.in_force) {
+            window = OutputWindow{declared.low.x, declared.low.y, declared.high.x, declared.high.y};
         } else {
             const Extents& e = emission.extents;
             window = OutputWindow{e.xmin, e.ymin, e.xmax, e.ymax};

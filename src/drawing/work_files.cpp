@@ -177,6 +177,7 @@ void reset_emission_for_run() {
     emission.pending_segment_bytes = 0;
     zero_point(emission.current_point);
     emission.extents = Extents{};
+    emission.input_window = InputWindow{};
     for (int32_t& count : emission.pen_element_counts) count = 0;
     emission.total_element_count = 0;
     emission.pen_files_open = false;
@@ -210,4 +211,13 @@ int32_t round_half_away(double x) {
 
 int32_t round_quotient(int32_t value, double divisor) {
     return round_half_away(static_cast<double>(value) / divisor);
+}
+
+int32_t round_to_long(double value) {
+    double whole = std::trunc(value);
+    double fraction = value - whole;
+    uint32_t result = static_cast<uint32_t>(truncate_to_int32(whole));
+    if (fraction >= 0.5) result += 1u;
+    else if (fraction <= -0.5) result -= 1u;
+    return static_cast<int32_t>(result);
 }

@@ -125,6 +125,14 @@ struct Extents {
     int32_t ymax = -99999999;
 };
 
+// The window the input declares (HP-GL's IW and PS): the drawing is cut to it, and placed
+// as in the input it is the output window.
+struct InputWindow {
+    bool in_force = false;
+    Point low;   // minima
+    Point high;  // maxima
+};
+
 // Segment records wait here on their way to the segment file, so that they go out in blocks
 // rather than one write each: 3072 records, about the stream's own buffer.
 constexpr std::size_t pending_segment_capacity = 3072 * segment_record_size;
@@ -144,6 +152,7 @@ struct EmissionState {
     int32_t pen_element_counts[25] = {};
     int32_t total_element_count = 0;
     Extents extents;
+    InputWindow input_window;
     // Records emitted but not yet written, and the segment stream they belong to. They wait
     // only while an element is open: beginning or writing an element writes them out.
     std::size_t pending_segment_bytes = 0;
@@ -166,9 +175,11 @@ int write_element();
 // Records whose stream was closed meanwhile are dropped. Called before the files are closed.
 int write_pending_segments();
 void extend_extents();
-// Clears counts, extents and pen files open for a new reading.
+// Clears counts, extents, the input window and pen files open for a new reading.
 void reset_emission_for_run();
 
 double segment_direction(const Point& from, const Point& to);
 int32_t round_quotient(int32_t value, double divisor);
 int32_t round_half_away(double x);
+// Rounding half away from zero of a real, on the low 32 bits of its truncation.
+int32_t round_to_long(double value);

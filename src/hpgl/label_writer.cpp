@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "hpgl/labels.h"
+#include "drawing/label_strokes.h"
 #include "hpgl/writer.h"
 #include "messages/reporting.h"
 #include "drawing/run_data.h"
@@ -13,7 +13,7 @@
 int hpgl_write_label() {
     if (live_configuration.text_vectorizing == choice_yes) return vectorize_label();
 
-    LabelState element = label_state;
+    LabelAttributes element;
     std::vector<uint8_t> text;
     if (!read_label_block(element, text)) return 0;
     if (run_settings.mirror == 1) {
@@ -24,7 +24,7 @@ int hpgl_write_label() {
     }
 
     if (!write_hpgl_move(emission.element_being_built.start)) return 0;
-    LabelState& current = label_state;
+    LabelAttributes& current = hpgl_writer.label;
     if (element.active_set != current.active_set &&
         !write_hpgl_command(text_format("CS%i;", element.active_set).c_str()))
         return 0;

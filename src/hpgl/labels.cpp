@@ -1,18 +1,12 @@
 #include "drawing/arithmetic.h"
 #include "hpgl/labels.h"
 
-#include <cmath>
 #include <cstring>
-#include <vector>
 
-#include "drawing/clipping.h"
-#include "drawing/output_pass.h"
-#include "drawing/placement.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "hpgl/lexer.h"
 #include "hpgl/reader.h"
-#include "hpgl/stroke_font.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 
@@ -22,29 +16,6 @@ namespace {
 
 constexpr int32_t default_character_width = 2850;
 constexpr int32_t default_character_height = 3750;
-
-void put_bytes(uint8_t* bytes, uint64_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t get_bytes(const uint8_t* bytes, int count) {
-    uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-    return value;
-}
-
-void put_double(uint8_t* bytes, double value) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    put_bytes(bytes, bits, 8);
-}
-
-double get_double(const uint8_t* bytes) {
-    uint64_t bits = get_bytes(bytes, 8);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 void set_default_direction() {
     label_state.run = 1;
@@ -130,28 +101,6 @@ void extend_extents_by_glyph_reach(const Point& start, int32_t length, int32_t c
 }
 
 }  // namespace
-
-void encode_label_attributes(const LabelState& state, uint8_t* bytes) {
-    put_bytes(bytes + 0, static_cast<uint16_t>(state.active_set), 2);
-    put_double(bytes + 2, state.slant);
-    put_double(bytes + 10, state.run);
-    put_double(bytes + 18, state.rise);
-    put_bytes(bytes + 26, static_cast<uint32_t>(state.character_width), 4);
-    put_bytes(bytes + 30, static_cast<uint32_t>(state.character_height), 4);
-    put_bytes(bytes + 34, static_cast<uint32_t>(state.character_spacing), 4);
-    put_bytes(bytes + 38, static_cast<uint32_t>(state.line_feed), 4);
-}
-
-void decode_label_attributes(const uint8_t* bytes, LabelState& state) {
-    state.active_set = static_cast<int16_t>(get_bytes(bytes + 0, 2));
-    state.slant = get_double(bytes + 2);
-    state.run = get_double(bytes + 10);
-    state.rise = get_double(bytes + 18);
-    state.character_width = static_cast<int32_t>(get_bytes(bytes + 26, 4));
-    state.character_height = static_cast<int32_t>(get_bytes(bytes + 30, 4));
-    state.character_spacing = static_cast<int32_t>(get_bytes(bytes + 34, 4));
-    state.line_feed = static_cast<int32_t>(get_bytes(bytes + 38, 4));
-}
 
 void reset_label_state() {
     LabelState defaults;
@@ -244,27 +193,11 @@ void update_relative_direction() {
     label_state.rise = hpgl_reader.p1p2_span.y * label_state.rise_percent;
 }
 
-// The angle of (run, rise) as the segment direction of the drawing model measures it, with the
-// same decimal constants, but on the two doubles.
 void update_label_direction() {
-    double dx = label_state.run;
-    double dy = label_state.rise;
-    double angle = 0;
-    if (dx == 0) {
-        angle = dy > 0 ? 1.570796 : 4.7123889;
-    } else if (dy == 0) {
-        angle = dx > 0 ? 0.0 : 3.1415926;
-    } else {
-        double c = dx / std::hypot(dx, dy);
-        if (c > 1) c = 1;
-        if (c < -1) c = -1;
-        double a = std::acos(c);
-        angle = dy < 0 ? 6.2831852 - a : a;
-    }
-    if (std::isnan(angle)) angle = 0;  // a direction of infinities has no angle
-    label_state.direction_angle = angle;
-    label_state.direction_sine = std::sin(angle);
-    label_state.direction_cosine = std::cos(angle);
+    LabelDirection direction = label_direction(label_state.run, label_state.rise);
+    label_state.direction_angle = direction.angle;
+    label_state.direction_sine = direction.sine;
+    label_state.direction_cosine = direction.cosine;
 }
 
 // ---- Size and slant -------------------------------------------------------------------
@@ -449,87 +382,4 @@ void move_along_label(int32_t dx, int32_t dy) {
     current.y = truncate_to_int32(current.y + dx * sine + dy * cosine);
     plotter_position.x = round_quotient(current.x, input_unit);
     plotter_position.y = round_quotient(current.y, input_unit);
-}
-
-// ---- Text vectorizer ------------------------------------------------------------------
-
-Point transform_glyph_point(const Point& origin, uint8_t gx, uint8_t gy, int32_t unit_x, int32_t unit_y) {
-    int32_t a = wrap_to_int32((static_cast<int64_t>(gy) - 2) * unit_y);
-    int32_t b = wrap_to_int32(static_cast<int64_t>(gx) * unit_x);
-    int32_t leaning = truncate_to_int32(b + a * label_state.slant);
-    double cosine = label_state.direction_cosine;
-    double sine = label_state.direction_sine;
-    return Point{truncate_to_int32(origin.x + leaning * cosine - a * sine),
-                 truncate_to_int32(origin.y + leaning * sine + a * cosine)};
-}
-
-// Draws one glyph with its lower-left grid corner (0, 2) at the origin.
-static int draw_glyph(const uint8_t* glyph, const Point& origin, int32_t unit_x, int32_t unit_y) {
-    SegmentRecord& segment = emission.segment_being_built;
-    int strokes = *glyph++;
-    for (int s = 0; s < strokes; ++s) {
-        int points = *glyph++;
-        if (points == 0) continue;
-        segment.end = transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y);
-        glyph += 2;
-        output_pass_state.first_segment = true;
-        output_pass_state.last_segment = false;
-        place_segment();
-        if (!start_stroke(segment.end)) return 0;
-        emission.current_point = segment.end;
-        for (int p = 1; p < points; ++p) {
-            if (p == points - 1) output_pass_state.last_segment = true;
-            segment.end = transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y);
-            glyph += 2;
-            place_segment();
-            if (!clip_segment(segment)) return 0;
-            emission.current_point = segment.end;
-            output_pass_state.first_segment = false;
-        }
-        if (!end_stroke()) return 0;
-    }
-    return 1;
-}
-
-int read_label_block(LabelState& attributes_into, std::vector<uint8_t>& text) {
-    const WorkElement& element = emission.element_being_built;
-    uint8_t attributes[label_attribute_bytes];
-    if (!seek_file(segment_stream, element.segment_offset, seek_start)) return 0;
-    if (!read_block(attributes, 1, label_attribute_bytes, segment_stream)) return 0;
-    text.assign(element.segment_count, 0);
-    if (!text.empty() && !read_block(text.data(), 1, text.size(), segment_stream)) return 0;
-    decode_label_attributes(attributes, attributes_into);
-    return 1;
-}
-
-int vectorize_label() {
-    SegmentRecord& segment = emission.segment_being_built;
-    segment.kind = segment_line;
-    segment.line_type = line_type_solid;
-    set_segment_state();
-
-    std::vector<uint8_t> text;
-    if (!read_label_block(label_state, text)) return 0;
-    update_label_direction();
-
-    Point origin = output_pass_state.element_start_as_read;
-    Point line_start = origin;
-    int32_t unit_x = round_quotient(label_state.character_width, 4);
-    int32_t unit_y = round_quotient(label_state.character_height, 6);
-    double cosine = label_state.direction_cosine;
-    double sine = label_state.direction_sine;
-    for (uint8_t c : text) {
-        if (c == 13) {
-            origin = line_start;
-        } else if (c == 10) {
-            origin.x = truncate_to_int32(origin.x + label_state.line_feed * sine);
-            origin.y = truncate_to_int32(origin.y - label_state.line_feed * cosine);
-            line_start = origin;
-        } else if (c >= 32) {
-            if (!draw_glyph(glyph_strokes(c), origin, unit_x, unit_y)) return 0;
-            origin.x = truncate_to_int32(origin.x + label_state.character_spacing * cosine);
-            origin.y = truncate_to_int32(origin.y + label_state.character_spacing * sine);
-        }
-    }
-    return 1;
 }

@@ -16,24 +16,10 @@ HpglLexerState hpgl_lexer;
 
 namespace {
 
-constexpr int ctrl_z = 26;
 constexpr int escape = 27;
 constexpr int token_limit = 257;
 constexpr int device_parameter_limit = 257;
 
-// The input is read byte by byte from the stream's own buffer; ungetc gives the one
-// character of push-back, and it goes with the stream when the next pen file is opened.
-inline int next_byte() {
-    std::FILE* stream = input_stream.stream;
-    if (stream == nullptr) return EOF;
-    return getc_unlocked(stream);
-}
-
-inline void push_back(int c) {
-    if (c != EOF && input_stream.stream != nullptr) ungetc(c, input_stream.stream);
-}
-
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 inline bool is_capital(int c) { return c >= 'A' && c <= 'Z'; }
 
 double convert_real(const char* text) {
@@ -47,15 +33,6 @@ double convert_real(const char* text) {
 const char* mnemonic_subject() { return hpgl_lexer.current_mnemonic; }
 
 }  // namespace
-
-int32_t round_to_long(double value) {
-    double whole = std::trunc(value);
-    double fraction = value - whole;
-    uint32_t result = static_cast<uint32_t>(truncate_to_int32(whole));
-    if (fraction >= 0.5) result += 1u;
-    else if (fraction <= -0.5) result -= 1u;
-    return static_cast<int32_t>(result);
-}
 
 int32_t plotter_to_micrometres(int32_t value) {
     double product = static_cast<double>(value) * input_unit;
@@ -71,15 +48,10 @@ int report_syntax_error() {
     return answer == answer_yes ? read_ok : read_stop;
 }
 
-int report_unsupported_command(const char* mnemonic) {
-    int16_t answer = report_at_position(mnemonic, message_text(105), report_question);
-    return answer == answer_yes ? 1 : 0;
-}
-
 int next_mnemonic() {
     int pending = 0;
     for (;;) {
-        int c = next_byte();
+        int c = next_input_byte();
         if (c == EOF || c == ctrl_z) return end_of_input;
         if (c == escape) {
             int result = read_escape_sequence();
@@ -103,10 +75,10 @@ int next_mnemonic() {
 }
 
 int read_escape_sequence() {
-    int c = next_byte();
+    int c = next_input_byte();
     if (c == EOF) return end_of_input;
     if (c != '.') return report_syntax_error();
-    c = next_byte();
+    c = next_input_byte();
     if (c == EOF) return end_of_input;
     if (c != 0 && std::strchr("()ABEJKLORUZ", c) != nullptr) return read_ok;
     if (c != 0 && std::strchr("@HIMNPQST", c) != nullptr) return read_device_parameters();
@@ -116,7 +88,7 @@ int read_escape_sequence() {
 int read_device_parameters() {
     int count = 0;
     for (;;) {
-        int c = next_byte();
+        int c = next_input_byte();
         if (c == EOF || c == ctrl_z) return end_of_input;
         if (c == ':') {
             hpgl_lexer.parameter_text[count] = 0;
@@ -139,12 +111,11 @@ int read_number_token() {
         return end_of_input;
     }
     int count = 0;
-    uint32_t integer = 0;
-    bool negative = false;
+    DecimalDigits integer;
     bool past_point = false;
     auto finish = [&](int result) {
         text[count] = 0;
-        lexer.token_integer = negative ? 0u - integer : integer;
+        lexer.token_integer = integer.value();
         return result;
     };
     for (;;) {
@@ -153,10 +124,9 @@ int read_number_token() {
             if (count == token_limit) return finish(report_syntax_error());
             text[count++] = static_cast<char>(c);
             if (c == '.') past_point = true;
-            else if (!past_point) integer = integer * 10u + static_cast<uint32_t>(c - '0');
+            else if (!past_point) integer.add(c);
             continue;
         }
-        // Ctrl-Z ends the input here as everywhere else: what follows it is not plot data.
         if (c == EOF || c == ctrl_z) return finish(end_of_input);
         if (c == ' ' || c == ',') {
             if (count == 0) continue;
@@ -166,7 +136,7 @@ int read_number_token() {
         if (c == '+' || c == '-') {
             if (count == 0) {
                 text[count++] = static_cast<char>(c);
-                negative = c == '-';
+                integer.negative = c == '-';
                 continue;
             }
             ungetc(c, stream);
@@ -182,7 +152,7 @@ int read_number_token() {
 
 int read_int(int16_t& out) {
     int result = read_number_token();
-    if (result == read_ok) out = static_cast<int16_t>(static_cast<uint16_t>(hpgl_lexer.token_integer));
+    if (result == read_ok) out = low_16_bits(hpgl_lexer.token_integer);
     return result;
 }
 
@@ -271,7 +241,7 @@ int read_length(int32_t& out) {
 int read_label_text(char* buffer, int limit) {
     int count = 0;
     for (;;) {
-        int c = next_byte();
+        int c = next_input_byte();
         if (c == EOF) {
             buffer[count] = 0;
             return end_of_input;
@@ -290,7 +260,7 @@ int read_label_text(char* buffer, int limit) {
 }
 
 int read_raw_byte(int& out) {
-    int c = next_byte();
+    int c = next_input_byte();
     if (c == EOF) return end_of_input;
     out = c;
     return read_ok;

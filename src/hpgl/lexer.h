@@ -4,13 +4,8 @@
 #include <cstdint>
 
 #include "drawing/arithmetic.h"
+#include "drawing/reader_support.h"
 #include "files/point.h"
-
-// Read results, passed on unchanged by the command handlers.
-constexpr int read_ok = 1;
-constexpr int no_parameter = 59;
-constexpr int end_of_input = -1;
-constexpr int read_stop = 0;
 
 struct HpglCoordinateState {
     bool relative = false;  // coordinate mode
@@ -49,7 +44,6 @@ int read_label_text(char* buffer, int limit);
 // Reads the very next byte of the input (DT); end_of_input at the end.
 int read_raw_byte(int& out);
 int report_syntax_error();
-int report_unsupported_command(const char* mnemonic);
 
 int32_t round_to_long(double value);
 // Plotter units of the input to micrometres: times the input unit, truncated.

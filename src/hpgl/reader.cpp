@@ -15,7 +15,6 @@
 #include "drawing/run_data.h"
 #include "drawing/run_hooks.h"
 
-HpglInputWindow hpgl_input_window;
 HpglReaderState hpgl_reader;
 
 namespace {
@@ -224,11 +223,15 @@ void default_scaling_points(int16_t format, int16_t paper, Point& p1, Point& p2)
     p2 = half;
 }
 
+uint16_t pattern_length_of(const Point& span, double percent) {
+    double span_x = span.x;
+    double span_y = span.y;
+    double length = std::sqrt(span_x * span_x + span_y * span_y) * percent / 100;
+    return length > 65500 ? 65500 : static_cast<uint16_t>(length);
+}
+
 void recompute_pattern_length() {
-    double span_x = hpgl_reader.p1p2_span.x;
-    double span_y = hpgl_reader.p1p2_span.y;
-    double length = std::sqrt(span_x * span_x + span_y * span_y) * hpgl_reader.pattern_percent / 100;
-    emission.current_pattern_length = length > 65500 ? 65500 : static_cast<uint16_t>(length);
+    emission.current_pattern_length = pattern_length_of(hpgl_reader.p1p2_span, hpgl_reader.pattern_percent);
 }
 
 void execute_defaults() {
@@ -236,19 +239,13 @@ void execute_defaults() {
     hpgl_coordinates.scaling = false;
     hpgl_reader.p1_defined = false;
     hpgl_reader.p2_defined = false;
-    hpgl_input_window.in_force = false;
+    emission.input_window.in_force = false;
     emission.current_line_type = line_type_solid;
-    hpgl_reader.pattern_percent = 4.0;
+    hpgl_reader.pattern_percent = default_pattern_percent;
     hpgl_reader.chord_mode = 0;
     hpgl_reader.chord_angle = 5;
     reset_label_state();
     recompute_pattern_length();
-}
-
-void initialize_plotter_state(int16_t format) {
-    default_scaling_points(format, live_configuration.paper_size, hpgl_coordinates.p1, hpgl_coordinates.p2);
-    set_span();
-    execute_defaults();
 }
 
 int hpgl_ignored() { return read_ok; }
@@ -399,9 +396,10 @@ int hpgl_iw() {
     if (result == no_parameter) return report_syntax_error();
     // A window cut short by an odd parameter count is not taken.
     if (result != read_ok || hpgl_lexer.syntax_errors != errors_before) return result;
-    hpgl_input_window.in_force = true;
-    hpgl_input_window.low = Point{plotter_to_micrometres(x0 < x1 ? x0 : x1), plotter_to_micrometres(y0 < y1 ? y0 : y1)};
-    hpgl_input_window.high = Point{plotter_to_micrometres(x0 < x1 ? x1 : x0), plotter_to_micrometres(y0 < y1 ? y1 : y0)};
+    InputWindow& window = emission.input_window;
+    window.in_force = true;
+    window.low = Point{plotter_to_micrometres(x0 < x1 ? x0 : x1), plotter_to_micrometres(y0 < y1 ? y0 : y1)};
+    window.high = Point{plotter_to_micrometres(x0 < x1 ? x1 : x0), plotter_to_micrometres(y0 < y1 ? y1 : y0)};
     return read_ok;
 }
 
@@ -410,7 +408,7 @@ int hpgl_lt() {
     int result = read_int(line_type);
     if (result == no_parameter) {
         emission.current_line_type = line_type_solid;
-        hpgl_reader.pattern_percent = 4.0;
+        hpgl_reader.pattern_percent = default_pattern_percent;
         recompute_pattern_length();
         return read_ok;
     }
@@ -419,7 +417,7 @@ int hpgl_lt() {
     double percent = 0;
     result = read_real(percent);
     if (result == no_parameter) {
-        hpgl_reader.pattern_percent = 4.0;
+        hpgl_reader.pattern_percent = default_pattern_percent;
         result = read_ok;
     } else if (result == read_ok) {
         if (percent < 0 || percent > 100) {
@@ -467,7 +465,7 @@ int hpgl_ps() {
     }
     hpgl_reader.hard_clip_low = low;
     hpgl_reader.hard_clip_high = high;
-    HpglInputWindow& window = hpgl_input_window;
+    InputWindow& window = emission.input_window;
     if (!window.in_force) {
         window.in_force = true;
         window.low = low;

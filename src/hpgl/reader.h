@@ -4,12 +4,8 @@
 
 #include "files/point.h"
 
-struct HpglInputWindow {
-    bool in_force = false;
-    Point low;   // minima
-    Point high;  // maxima
-};
-extern HpglInputWindow hpgl_input_window;
+// The pattern length of LT after DF, in percent of the P1-P2 diagonal.
+constexpr double default_pattern_percent = 4.0;
 
 struct HpglReaderState {
     bool p1_defined = false;
@@ -17,7 +13,7 @@ struct HpglReaderState {
     Point p1p2_span;
     Point hard_clip_low;
     Point hard_clip_high;
-    double pattern_percent = 4.0;
+    double pattern_percent = default_pattern_percent;
     int16_t chord_mode = 0;
     int16_t chord_angle = 5;
 };
@@ -29,10 +25,9 @@ int read_hpgl_file();
 void execute_defaults();
 // IN's scaling points for a plot format and paper size.
 void default_scaling_points(int16_t format, int16_t paper, Point& p1, Point& p2);
+// The length in um of a percent of a P1-P2 span's diagonal, as LT takes it.
+uint16_t pattern_length_of(const Point& span, double percent);
 void recompute_pattern_length();
-// IN without ending an element: P1 and P2 of the format and paper, then DF. The HP-GL
-// writer uses it to start each output file from what the plotter holds after its own IN.
-void initialize_plotter_state(int16_t format);
 
 // One row of the command table: a mnemonic and its handler, which returns a read result.
 struct HpglCommand {

@@ -10,6 +10,7 @@
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
+#include "files/file_services.h"
 #include "files/output_sink.h"
 #include "hpgl/lexer.h"
 #include "hpgl/reader.h"
@@ -135,15 +136,14 @@ char* command_space(std::size_t length);
 int write_command(const char* text, std::size_t length);
 
 int write_line_type(const SegmentRecord& record) {
-    if (record.line_type == emission.current_line_type &&
-        record.pattern_length == emission.current_pattern_length)
-        return 1;
-    emission.current_line_type = record.line_type;
-    emission.current_pattern_length = record.pattern_length;
+    HpglWriterState& writer = hpgl_writer;
+    if (record.line_type == writer.line_type && record.pattern_length == writer.pattern_length) return 1;
+    writer.line_type = record.line_type;
+    writer.pattern_length = record.pattern_length;
     if (record.line_type == line_type_solid) return write_hpgl_command("LT;");
     if (record.line_type == 0) return write_hpgl_command("LT0;");
-    double span_x = static_cast<double>(hpgl_coordinates.p2.x) - hpgl_coordinates.p1.x;
-    double span_y = static_cast<double>(hpgl_coordinates.p2.y) - hpgl_coordinates.p1.y;
+    double span_x = static_cast<double>(writer.p2.x) - writer.p1.x;
+    double span_y = static_cast<double>(writer.p2.y) - writer.p1.y;
     double distance = std::sqrt(span_x * span_x + span_y * span_y);
     double percent = distance > 0 ? record.pattern_length / distance * 100 : 0;
     char command[48];
@@ -287,11 +287,6 @@ int hpgl_begin_output() {
     hpgl_writer.output_unit = 24.88;
     hpgl_writer.line_length = 0;
     hpgl_writer.pending_length = 0;
-    // The reader's window serves every output file of the run; the reset below clears it.
-    if (output_pass_state.first_file_pending) {
-        bool hpgl_input = run_formats.input_format == format_hp74xx || run_formats.input_format == format_hp75xx;
-        hpgl_writer.window_declared = hpgl_input && hpgl_input_window.in_force;
-    }
     // Device control: buffer size 1024, mode 3.
     if (!write_hpgl_command("\x1b.@1024;3:;") || !write_hpgl_command("IN;")) return 0;
     if (is_hp74xx()) {
@@ -299,7 +294,8 @@ int hpgl_begin_output() {
         if (!write_hpgl_command(paper == paper_a4 || paper == paper_a ? "PS4;" : "PS0;")) return 0;
     }
     if (!write_hpgl_command("PA0,0;")) return 0;
-    if (hpgl_writer.window_declared) {
+    // A window the input declared is declared again, as the placed output window.
+    if (emission.input_window.in_force) {
         const OutputWindow& window = placement.output_window;
         char command[80];
         std::snprintf(command, sizeof command, "%s%li,%li,%li,%li;", "IW",
@@ -307,7 +303,14 @@ int hpgl_begin_output() {
                       static_cast<long>(to_plotter_units(window.xr)), static_cast<long>(to_plotter_units(window.yt)));
         if (!write_hpgl_command(command)) return 0;
     }
-    initialize_plotter_state(run_formats.output_format);
+    // The plotter after IN: P1 and P2 of its paper, LT solid in the default pattern length,
+    // the characters of DF.
+    HpglWriterState& writer = hpgl_writer;
+    default_scaling_points(run_formats.output_format, live_configuration.paper_size, writer.p1, writer.p2);
+    Point span{wrapping_subtract(writer.p2.x, writer.p1.x), wrapping_subtract(writer.p2.y, writer.p1.y)};
+    writer.line_type = line_type_solid;
+    writer.pattern_length = pattern_length_of(span, default_pattern_percent);
+    writer.label = LabelAttributes{};
     emission.pen_state = pen_is_up;
     return 1;
 }

@@ -3,14 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "drawing/label_strokes.h"
 #include "drawing/work_files.h"
 
-// Lives from begin_output to end_output. The last position is plotter_position, and the
-// LT and label state the plotter holds are the reader's own variables, reset for the output.
+// Lives from begin_output to end_output. The last position is plotter_position.
 struct HpglWriterState {
     double output_unit = 24.88;  // micrometres per plotter unit
     int32_t line_length = 0;     // characters on the current record of disk output
-    bool window_declared = false;  // the input declared a window (IW or PS): repeat it
+    // What the plotter holds since the IN of begin_output: the line type and pattern length
+    // of the last LT, the scaling points that LT's percent refers to, and the character
+    // state of the last label written.
+    int16_t line_type = line_type_solid;
+    uint16_t pattern_length = 0;
+    Point p1;
+    Point p2;
+    LabelAttributes label;
     // Output bytes on their way to the output stream, written in large blocks rather than
     // one call per command; begin_output empties it, end_output writes out the rest.
     char pending[32768] = {};

@@ -19,5 +19,9 @@ struct ProgramState {
     bool view_mode = false;        // -V
     bool resume_mode = false;      // -$
     int16_t activity = activity_start_up;
+    // The main menu's "View Report File" and "View DRAVINOX.ERR" items, offered once a run or
+    // a view has made them worth showing.
+    bool report_file_offered = false;
+    bool error_file_offered = false;
 };
 extern ProgramState program_state;

@@ -59,20 +59,37 @@ std::string find_program(const char* name) {
     return found;
 }
 
-int run_program(const char* const* argv, const char* output_name) {
-    if (!argv || !argv[0]) return -1;
+ProgramResult run_program(const char* const* argv, const char* output_name) {
+    ProgramResult result;
+    if (!argv || !argv[0]) {
+        result.error = EINVAL;
+        return result;
+    }
     std::string program = find_program(argv[0]);
     if (program.empty()) {
-        errno = ENOENT;
-        return -1;
+        result.error = ENOENT;
+        return result;
+    }
+    int output = -1;
+    int input = -1;
+    if (output_name) {
+        // Opened here rather than in the child, so that a file that cannot be made is told
+        // apart from a program that cannot be started.
+        std::string output_path = host_path_for_create(output_name);
+        output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (output < 0) {
+            result.outcome = ProgramOutcome::output_not_opened;
+            result.error = errno;
+            return result;
+        }
+        input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    std::string output_path;
-    if (output_name) {
-        output_path = host_path_for_create(output_name);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+        if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     }
     // This program ignores SIGPIPE; the programs it runs get the ordinary behaviour back.
     posix_spawnattr_t attributes;
@@ -87,15 +104,22 @@ int run_program(const char* const* argv, const char* output_name) {
                               const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (output >= 0) close(output);
+    if (input >= 0) close(input);
     if (spawned != 0) {
-        errno = spawned;
-        return -1;
+        result.error = spawned;
+        return result;
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) {
+            result.error = errno;
+            return result;
+        }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.outcome = ProgramOutcome::ended;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
 }
 
 int replace_program(const char* const* argv) {
@@ -121,4 +145,9 @@ std::string own_program_path() {
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length <= 0) return "";
     return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::string environment_value(const char* name) {
+    const char* value = name ? std::getenv(name) : nullptr;
+    return value ? value : "";
 }

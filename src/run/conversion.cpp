@@ -13,11 +13,12 @@
 #include "drawing/placement.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
-#include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "optimizer/optimizer.h"
+#include "pcad/graphics_view.h"
+#include "pcad/pdif_writer.h"
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
@@ -86,6 +87,7 @@ void close_run_streams() {
     close_file(element_stream);
     close_file(segment_stream);
     close_file(reorder_stream);
+    close_schematic_streams();
 }
 
 int run_check_progress() {
@@ -167,13 +169,13 @@ int read_drawing() {
     close_file(input_stream);
 
     Extents& extents = emission.extents;
-    // The input window belongs to HP-GL; another reader's run never sees one left over.
-    bool hpgl_input = format == format_hp74xx || format == format_hp75xx;
-    if (hpgl_input && hpgl_input_window.in_force) {
-        if (hpgl_input_window.low.x > extents.xmin) extents.xmin = hpgl_input_window.low.x;
-        if (hpgl_input_window.low.y > extents.ymin) extents.ymin = hpgl_input_window.low.y;
-        if (hpgl_input_window.high.x < extents.xmax) extents.xmax = hpgl_input_window.high.x;
-        if (hpgl_input_window.high.y < extents.ymax) extents.ymax = hpgl_input_window.high.y;
+    // The drawing is cut to the window its input declared.
+    const InputWindow& window = emission.input_window;
+    if (window.in_force) {
+        if (window.low.x > extents.xmin) extents.xmin = window.low.x;
+        if (window.low.y > extents.ymin) extents.ymin = window.low.y;
+        if (window.high.x < extents.xmax) extents.xmax = window.high.x;
+        if (window.high.y < extents.ymax) extents.ymax = window.high.y;
     }
     extents.xmin = wrapping_add(extents.xmin, -1);
     extents.ymin = wrapping_add(extents.ymin, -1);
@@ -196,6 +198,7 @@ RunOutputState run_output_state;
 void install_run_hooks() {
     run_hooks = RunHooks{run_check_progress, run_next_input_file, open_output_for_pen, output_driver};
     configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
+    view_run_steps = ViewRunSteps{write_report_header, read_drawing};
 }
 
 namespace {
@@ -222,8 +225,8 @@ int run_conversion() {
 
     if (write_report_header() == 0) return 1;
     program_state.activity = activity_conversion_run;
-    // The main menu's "View Report File" and "View DRAVINOX.ERR" offers belong to the menu
-    // screens, which this build does not have.
+    program_state.report_file_offered = true;
+    program_state.error_file_offered = false;
     show_key_help(run_key_help);
     if (prepare_run_formats() == 0) return 1;
     close_run_streams();

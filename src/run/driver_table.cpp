@@ -4,9 +4,10 @@
 #include "ap/writer.h"
 #include "cil/reader.h"
 #include "cil/writer.h"
-#include "hpgl/labels.h"
+#include "drawing/label_strokes.h"
 #include "hpgl/reader.h"
 #include "hpgl/writer.h"
+#include "pcad/pdif_writer.h"
 #include "run/run_state.h"
 
 // Slots of operations a format does not have: do nothing and succeed.
@@ -24,10 +25,10 @@ static double no_output_unit() { return 1.0; }
 
 // Index = plot format number.
 const FormatDriver format_drivers[7] = {
-    // 0 P-CAD schematic (SCH): never an input; its output is the schematic conversion,
-    // whose labels are drawn with the stroke font
-    {no_input, no_begin_output, no_begin_pen, vectorize_label, no_write_point, no_move_pen_down,
-     no_pen_up, no_draw_segment, no_end_output, no_output_unit},
+    // 0 P-CAD schematic (SCH): never an input; its output is the PDIF file that the outside
+    // import turns into the schematic, with labels drawn by the stroke font; arcs stay arcs
+    {no_input, sch_begin_output, sch_begin_pen, vectorize_label, sch_write_point, sch_move_pen_down,
+     sch_pen_up, sch_draw_segment, sch_end_output, no_output_unit},
     // 1 HP 74xx
     {read_hpgl_file, hpgl_begin_output, hpgl_begin_pen, hpgl_write_label, hpgl_write_point,
      hpgl_move_pen_down, hpgl_pen_up, hpgl_draw_segment, hpgl_end_output, hpgl_output_unit},

@@ -16,9 +16,12 @@
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
+#include "pcad/graphics_view.h"
+#include "pcad/hand_over_file.h"
 #include "platform/codepage866.h"
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
+#include "platform/processes.h"
 #include "run/run_state.h"
 
 StartupState startup;
@@ -240,39 +243,6 @@ void load_start_up_configuration() {
     if (load_configuration(name) == 0) exit_program(1);
 }
 
-// Copies the next blank-separated word of a line into a name buffer; a word longer than a
-// name is refused (at start-up that ends the program).
-const char* take_word(const char* p, char* name) {
-    while (*p == ' ' || *p == '\t') ++p;
-    const char* start = p;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
-    std::string word(start, static_cast<std::size_t>(p - start));
-    if (check_name(word.c_str()) == 0) exit_program(1);
-    set_name(name, word.c_str());
-    return p;
-}
-
-// "$CFGPEN.WF": configuration file name, pen table file name, saved flag, file valid flag.
-void read_hand_over_file() {
-    StreamSlot hand_over;
-    if (open_file(hand_over, "$CFGPEN.WF", "rt") == 0) exit_program(1);
-    static char line[2 * name_buffer_size + 64];
-    line[0] = '\0';
-    if (std::fgets(line, sizeof line, hand_over.stream) != nullptr) {
-        const char* p = line;
-        while (*p == ' ' || *p == '\t') ++p;
-        if (*p && *p != '\n' && *p != '\r') p = take_word(p, file_names.configuration_file_name);
-        while (*p == ' ' || *p == '\t') ++p;
-        if (*p && *p != '\n' && *p != '\r') p = take_word(p, file_names.pen_table_file_name);
-        int saved = 0;
-        int valid = 0;
-        int count = std::sscanf(p, "%i %i", &saved, &valid);
-        if (count >= 1) configuration_saved_flag = saved != 0;
-        if (count >= 2) pen_table.file_valid = valid != 0;
-    }
-    close_file(hand_over);
-}
-
 // -W corners go through the dialog's checks in the dialog's order, each accepted value stored
 // before the next check measures from it.
 void apply_command_line_window() {
@@ -286,19 +256,25 @@ void apply_command_line_window() {
     window_fields.maximum_y = startup.window_y1;
 }
 
-[[noreturn]] void command_line_run() {
+// The input file named on the command line, checked and opened as the dialog (or the view
+// screen) would check it; then the title and notice lines.
+void prepare_command_line_input(int16_t dialog_activity) {
     char typed[name_buffer_size];
     std::snprintf(typed, sizeof typed, "%s", file_names.input_file_name);
-    // The command line stands in for the plot window dialog: its input check maps the first
-    // file of a pen-file set as the dialog does, input pen to output pen (at start-up the
-    // mapping would look the pen up the view's way round).
-    program_state.activity = activity_plot_window_dialog;
+    program_state.activity = dialog_activity;
     int checked = check_input_file(typed);
     program_state.activity = activity_start_up;
     if (checked == 0) exit_program(1);
     plain_write_line(message_text(14));
     plain_write_line(message_text(15));
     plain_flush();
+}
+
+[[noreturn]] void command_line_run() {
+    // The command line stands in for the plot window dialog: its input check maps the first
+    // file of a pen-file set as the dialog does, input pen to output pen (at start-up the
+    // mapping would look the pen up the view's way round).
+    prepare_command_line_input(activity_plot_window_dialog);
     if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0)
         std::exit(1);
     if (startup.window_x0 != no_window_given) {
@@ -311,6 +287,20 @@ void apply_command_line_window() {
     exit_program(run_conversion());
 }
 
+// One view of the file named on the command line: the viewer replaces the program, or the
+// view failed (reported) and the program ends with status 1.
+[[noreturn]] void command_line_view() {
+    prepare_command_line_input(activity_graphics_view);
+    exit_program(view_as_schematic());
+}
+
+// The program the viewer starts again: the running program's own file, as the batch file
+// names it.
+void set_view_program_path(const char* argument_zero) {
+    std::string own = own_program_path();
+    graphics_view.program_path = !own.empty() ? own : argument_zero;
+}
+
 }  // namespace
 
 int dravinox_main(int argc, char** argv) {
@@ -320,6 +310,7 @@ int dravinox_main(int argc, char** argv) {
     program_state.activity = activity_start_up;
     startup.program_path = argc > 0 && argv[0] ? argv[0] : "DRAVINOX";
     install_break_handler();
+    set_view_program_path(startup.program_path.c_str());
 
     parse_command_line(argc, argv);
 
@@ -328,12 +319,13 @@ int dravinox_main(int argc, char** argv) {
     char pen_table_name[name_buffer_size];
     std::snprintf(pen_table_name, sizeof pen_table_name, "%s", file_names.pen_table_file_name);
     if (set_pen_table_file(pen_table_name) == 0) exit_program(1);
-    if (program_state.resume_mode) read_hand_over_file();
+    if (program_state.resume_mode && read_hand_over_file() == 0) exit_program(1);
     live_configuration = saved_configuration;
 
     if (program_state.view_mode) {
         prepare_run_formats();
-        refuse_road("the graphics view is");
+        if (!program_state.menu_mode) command_line_view();
+        refuse_road("the graphics view from the menus is");
     }
     prepare_run_formats();
     if (program_state.main_menu_wanted) refuse_road("the menu screens are");

@@ -34,6 +34,23 @@ TEST_F(ApReader, AFullStepLineOfTwoAndAHalfMillimetres) {
     EXPECT_EQ(input_unit, 50.0);
 }
 
+// One program runs conversion after conversion: what an HP-GL reading left of line type and
+// pattern length must not come along into the AP drawing.
+TEST_F(ApReader, LinesAreSolidWhateverAnEarlierHpglReadingLeft) {
+    run_formats.input_format = format_hp75xx;
+    {
+        MemoryInput hpgl("IN;LT2;");
+        ASSERT_EQ(read_hpgl_file(), 1);
+    }
+    run_formats.input_format = format_ap7252a;
+    ASSERT_EQ(read(ap_words({0x2A15, 0x2A06, 0x8064, 0x8000, 0x2A07, 0x2A82})), 1);
+    std::vector<ReadElement> elements = pen_elements(1);
+    ASSERT_EQ(elements.size(), 1u);
+    ASSERT_EQ(elements[0].segments.size(), 1u);
+    EXPECT_EQ(elements[0].segments[0].line_type, line_type_solid);
+    EXPECT_EQ(elements[0].segments[0].pattern_length, 0);
+}
+
 TEST_F(ApReader, DisplacementFieldsAreFifteenBitTwosComplement) {
     struct Case {
         uint16_t word;

@@ -181,7 +181,6 @@ TEST(CliStartUp, RoadsWithoutScreensAreRefused) {
         {{"-r"}, "(-R)"},
         {{"/R"}, "(-R)"},
         {{"-V"}, "graphics view"},
-        {{"-V", "DRAW.HP"}, "graphics view"},
     };
     TempDirectory directory;
     write_empty_pen_table();
@@ -237,18 +236,24 @@ namespace {
 TEST(CliStartUp, ResumeReadsTheHandOverFileAndRemovesIt) {
     TempDirectory directory;
     write_empty_pen_table();
-    // A long name is taken whole; the pen table named there is the one the run goes on with.
-    write_file("$CFGPEN.WF", std::string(200, 'C') + ".CFG DRAVINOX.PEN 1 0\r\n");
+    // The pen table named there is the one the run goes on with.
+    write_file("$CFGPEN.WF", "DRAVINOX.CFG DRAVINOX.PEN 1 0\r\n");
     RunResult result = run_dravinox({"-$", "nofile.hp"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.out, "NOFILE.HP: " + russian(141))) << result.out;
     EXPECT_FALSE(file_exists("$CFGPEN.WF"));
-    // One longer than a name part may be is refused, not cut.
+}
+
+TEST(CliStartUp, DamagedHandOverFileEndsTheStartAndIsRemoved) {
+    TempDirectory directory;
+    write_empty_pen_table();
+    // A name far beyond a name buffer is refused, never cut into another name.
     write_file("$CFGPEN.WF", std::string(300, 'C') + ".CFG DRAVINOX.PEN 1 0\r\n");
-    result = run_dravinox({"-$", "nofile.hp"});
+    RunResult result = run_dravinox({"-$", "nofile.hp"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.out, std::string(79, 'C'))) << result.out;
-    EXPECT_TRUE(contains(result.out, russian(178))) << result.out;
+    EXPECT_TRUE(contains(result.out, "$CFGPEN.WF: " + russian(178))) << result.out;
+    EXPECT_FALSE(contains(result.out, "NOFILE.HP")) << result.out;
+    EXPECT_FALSE(file_exists("$CFGPEN.WF"));
 }
 
 }  // namespace

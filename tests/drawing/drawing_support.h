@@ -16,7 +16,6 @@
 #include "drawing/placement.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
-#include "hpgl/reader.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
@@ -44,7 +43,6 @@ inline void reset_drawing_state() {
     run_settings = RunSettings{};
     run_formats = RunFormats{};
     run_counts = RunCounts{};
-    hpgl_input_window = HpglInputWindow{};
     memory_figures = MemoryFigures{};
     live_configuration = Configuration{};
     live_configuration.language = language_english;

@@ -53,21 +53,22 @@ TEST_F(Placement, AsInTheInputFileInsideKeepsEveryPoint) {
     EXPECT_EQ(lines.output().find("Continue"), std::string::npos);
 }
 
-TEST_F(Placement, AsInTheInputFileUsesTheHpglInputWindow) {
+TEST_F(Placement, AsInTheInputFileUsesTheInputWindow) {
     LineAnswers lines;
     area(0, 0, 297000, 210000);
     drawing(1000, 1000, 9000, 9000);
-    hpgl_input_window = HpglInputWindow{true, Point{2000, 3000}, Point{8000, 7000}};
+    emission.input_window = InputWindow{true, Point{2000, 3000}, Point{8000, 7000}};
     settings(window_as_input, 1.0, 0);
-    run_formats.input_format = format_hp75xx;
     ASSERT_EQ(place_drawing(), 1);
     EXPECT_EQ(window().xl, 2000);
     EXPECT_EQ(window().yb, 3000);
     EXPECT_EQ(window().xr, 8000);
     EXPECT_EQ(window().yt, 7000);
 
-    // A window left over from an earlier HP-GL run means nothing to another reader's drawing.
-    run_formats.input_format = format_cil5000;
+    // Every reading starts without one: a window an earlier HP-GL reading declared means
+    // nothing to the next drawing, whatever its language.
+    reset_emission_for_run();
+    drawing(1000, 1000, 9000, 9000);
     ASSERT_EQ(place_drawing(), 1);
     EXPECT_EQ(window().xl, 1000);
     EXPECT_EQ(window().yt, 9000);

@@ -70,7 +70,6 @@ inline void reset_hpgl_run_state() {
     hpgl_reader = HpglReaderState{};
     hpgl_lexer = HpglLexerState{};
     hpgl_coordinates = HpglCoordinateState{};
-    hpgl_input_window = HpglInputWindow{};
     label_state = LabelState{};
     input_unit = 24.88;
     plotter_position = Point{};

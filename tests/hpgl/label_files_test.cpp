@@ -12,8 +12,8 @@
 
 #include "cli/cli_files.h"
 #include "config/configuration.h"
+#include "drawing/stroke_font.h"
 #include "hpgl/reader.h"
-#include "hpgl/stroke_font.h"
 #include "hpgl/stroke_set.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"

@@ -191,31 +191,31 @@ TEST_F(HpglReader, PatternPercentOutOfRangeWarnsAndKeepsThePreviousOne) {
 
 TEST_F(HpglReader, InputWindowFromIwAndPs) {
     EXPECT_EQ(read("IW100,200,0,0;"), 1);
-    EXPECT_TRUE(hpgl_input_window.in_force);
-    EXPECT_EQ(hpgl_input_window.low, (Point{0, 0}));
-    EXPECT_EQ(hpgl_input_window.high, (Point{2488, 4976}));
+    EXPECT_TRUE(emission.input_window.in_force);
+    EXPECT_EQ(emission.input_window.low, (Point{0, 0}));
+    EXPECT_EQ(emission.input_window.high, (Point{2488, 4976}));
 
     reset_hpgl_run_state();
     EXPECT_EQ(read("PS20000,15000;"), 1);
-    EXPECT_EQ(hpgl_input_window.low, (Point{-248800, -186600}));
-    EXPECT_EQ(hpgl_input_window.high, (Point{248800, 186600}));
+    EXPECT_EQ(emission.input_window.low, (Point{-248800, -186600}));
+    EXPECT_EQ(emission.input_window.high, (Point{248800, 186600}));
 
     // A window already set is cut to the plot size.
     reset_hpgl_run_state();
     EXPECT_EQ(read("IW-20000,-100,100,20000;PS20000,15000;"), 1);
-    EXPECT_EQ(hpgl_input_window.low, (Point{-248800, -2488}));
-    EXPECT_EQ(hpgl_input_window.high, (Point{2488, 186600}));
+    EXPECT_EQ(emission.input_window.low, (Point{-248800, -2488}));
+    EXPECT_EQ(emission.input_window.high, (Point{2488, 186600}));
 
     // HP 74xx: PS4 is A4 (Metric) with its plotter limits from (0, 0).
     reset_hpgl_run_state();
     run_formats.input_format = format_hp74xx;
     EXPECT_EQ(read("PS4;"), 1);
-    EXPECT_EQ(hpgl_input_window.low, (Point{0, 0}));
-    EXPECT_EQ(hpgl_input_window.high, (Point{274676, 192100}));
+    EXPECT_EQ(emission.input_window.low, (Point{0, 0}));
+    EXPECT_EQ(emission.input_window.high, (Point{274676, 192100}));
 
     reset_hpgl_run_state();
     EXPECT_EQ(read("IW;DF;"), 1);
-    EXPECT_FALSE(hpgl_input_window.in_force);
+    EXPECT_FALSE(emission.input_window.in_force);
 }
 
 TEST_F(HpglReader, SyntaxErrorsAskWithTheMnemonic) {
@@ -229,7 +229,7 @@ TEST_F(HpglReader, SyntaxErrorsAskWithTheMnemonic) {
                                 ") PS: HPGL syntax error", ") IW: HPGL syntax error", ") CT: HPGL syntax error"})
         EXPECT_NE(out.find(subject), std::string::npos) << subject << "\n" << out;
     EXPECT_EQ(drawing_, "P1 path 0,0>2488,0 L2488,0");
-    EXPECT_FALSE(hpgl_input_window.in_force);
+    EXPECT_FALSE(emission.input_window.in_force);
     EXPECT_EQ(hpgl_reader.chord_mode, 7);
 }
 

@@ -56,13 +56,13 @@ protected:
         EXPECT_EQ(output, read_file(path)) << name;
     }
 
-    // A straight segment in the current line type, so that no LT is written.
+    // A straight segment in the line type the plotter holds, so that no LT is written.
     static SegmentRecord line_to(const Point& end) {
         SegmentRecord record;
         record.kind = segment_line;
         record.end = end;
-        record.line_type = static_cast<int8_t>(emission.current_line_type);
-        record.pattern_length = emission.current_pattern_length;
+        record.line_type = static_cast<int8_t>(hpgl_writer.line_type);
+        record.pattern_length = hpgl_writer.pattern_length;
         return record;
     }
 
@@ -234,10 +234,10 @@ TEST_F(HpglWriter, PointsAndLineTypeChanges) {
 TEST_F(HpglWriter, InputWindowIsRepeatedInEveryOutputFile) {
     use_format(format_hp75xx);
     run_formats.output_separate = true;
-    hpgl_input_window.in_force = true;
+    emission.input_window.in_force = true;
     placement.output_window = OutputWindow{-2488, -2488, 24880, 12440};
     std::string out = output_of([] {
-        // begin_output resets the reader's window, but every file of the run repeats it.
+        // Every file of the run repeats the input's window.
         for (int16_t pen : {1, 2}) {
             hpgl_begin_output();
             output_pass_state.first_file_pending = false;
@@ -246,7 +246,6 @@ TEST_F(HpglWriter, InputWindowIsRepeatedInEveryOutputFile) {
         }
     });
     expect_matches_file("input_window_two_files.hpgl", out);
-    EXPECT_FALSE(hpgl_input_window.in_force);
 }
 
 TEST_F(HpglWriter, PenSelectionAndParameters) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "platform/clock.h"
@@ -43,12 +46,33 @@ TEST(PlatformProcesses, RunWaitsAndSendsStandardOutputToTheFile) {
     TempDirectory directory;
     // The argument is passed as it is: no shell ever sees "; exit 9".
     const char* echo[] = {"echo", "one; exit 9", nullptr};
-    EXPECT_EQ(run_program(echo, "DRAVINOX.ERR"), 0);
+    ProgramResult ran = run_program(echo, "DRAVINOX.ERR");
+    EXPECT_EQ(ran.outcome, ProgramOutcome::ended);
+    EXPECT_EQ(ran.exit_code, 0);
     EXPECT_EQ(read_file("DRAVINOX.ERR"), "one; exit 9\n");
-    const char* failing[] = {"sh", "-c", "echo two; exit 3", nullptr};
-    EXPECT_EQ(run_program(failing, "DRAVINOX.ERR"), 3);
-    EXPECT_EQ(read_file("DRAVINOX.ERR"), "two\n");
+    // Standard error joins standard output; standard input is empty, not the terminal's.
+    const char* failing[] = {"sh", "-c", "echo two; echo three >&2; cat; exit 3", nullptr};
+    ran = run_program(failing, "DRAVINOX.ERR");
+    EXPECT_EQ(ran.exit_code, 3);
+    EXPECT_EQ(read_file("DRAVINOX.ERR"), "two\nthree\n");
+    const char* killed[] = {"sh", "-c", "kill -9 $$", nullptr};
+    EXPECT_EQ(run_program(killed, "DRAVINOX.ERR").exit_code, 128 + 9);
     const char* missing[] = {"NO-SUCH-PROGRAM.EXE", nullptr};
-    EXPECT_EQ(run_program(missing, nullptr), -1);
+    ran = run_program(missing, nullptr);
+    EXPECT_EQ(ran.outcome, ProgramOutcome::not_started);
+    EXPECT_EQ(ran.error, ENOENT);
     EXPECT_NE(own_program_path(), "");
+}
+
+TEST(PlatformProcesses, MessagesFileThatCannotBeMadeIsToldApartAndNeverFollowsALink) {
+    TempDirectory directory;
+    write_file("TARGET", "kept");
+    ASSERT_EQ(symlink("TARGET", "DRAVINOX.ERR"), 0);
+    const char* echo[] = {"echo", "overwritten", nullptr};
+    ProgramResult ran = run_program(echo, "DRAVINOX.ERR");
+    EXPECT_EQ(ran.outcome, ProgramOutcome::output_not_opened);
+    EXPECT_EQ(read_file("TARGET"), "kept");
+    ran = run_program(echo, "NO-SUCH-DIRECTORY/DRAVINOX.ERR");
+    EXPECT_EQ(ran.outcome, ProgramOutcome::output_not_opened);
+    EXPECT_EQ(ran.error, ENOENT);
 }

@@ -13,7 +13,6 @@
 #include "drawing/placement.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
-#include "hpgl/reader.h"
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "run/driver_table.h"
@@ -52,7 +51,6 @@ protected:
         placement = PlacementState{};
         output_pass_state = OutputPassState{};
         clipping = ClippingState{};
-        hpgl_input_window = HpglInputWindow{};
         program_state = ProgramState{};
         program_state.menu_mode = false;
         program_state.main_menu_wanted = false;

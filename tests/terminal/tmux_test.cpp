@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_files.h"
+#include "support/fake_programs.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -57,11 +58,12 @@ std::string run_command(const std::vector<std::string>& arguments, int* status =
 
 class TmuxSession {
 public:
-    explicit TmuxSession(const std::string& directory)
+    // arguments: the program's command line as the pane's shell reads it.
+    explicit TmuxSession(const std::string& directory, const std::string& arguments = "SQUARE.HP OUT")
         : socket_("dravinox-test-" + std::to_string(getpid())) {
         // A shell in the pane reports the exit status after the program ends.
         std::string command =
-            std::string("'") + DRAVINOX_BINARY + "' SQUARE.HP OUT; echo \"EXIT=$?\"; sleep 60";
+            std::string("'") + DRAVINOX_BINARY + "' " + arguments + "; echo \"EXIT=$?\"; sleep 60";
         int status = -1;
         run_command({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", "80",
                      "-y", "25", "-c", directory, "-s", "run", command},
@@ -146,6 +148,33 @@ TEST(TerminalRun, CtrlCAnsweredNoEndsTheProgram) {
     ASSERT_TRUE(session.wait_for("EXIT=")) << session.screen();
     EXPECT_NE(session.screen().find("EXIT=1"), std::string::npos) << session.screen();
     EXPECT_EQ(read_file("OUT.HPN"), "keep me");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalView, ViewerGetsTheTerminalInItsOrdinaryLineMode) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    TempDirectory directory;
+    write_file("DRAVINOX.CFG", configuration_text(2, 2));
+    write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
+    write_file("SQUARE.HPN", "IN;SP1;PA1000,1000;PD;PA5000,1000;PA5000,5000;PU;");
+    // The pane's shell finds the stand-ins on the PATH it inherits from this test.
+    FakePrograms programs(directory.path() / "bin");
+    programs.add_import("PDIFIN.EXE", true, 0);
+    programs.add("PCCAPS.EXE", "stty -a > STTY.TXT; echo VIEWER-RAN");
+
+    TmuxSession session(directory.path().string(), "SQUARE.HPN -V");
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for("EXIT=")) << session.screen();
+    std::string screen = session.screen();
+    EXPECT_NE(screen.find("VIEWER-RAN"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+    std::string settings = read_file("STTY.TXT");
+    EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("-echo "), std::string::npos) << settings;
 }
 
 }  // namespace

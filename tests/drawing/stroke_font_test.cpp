@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "hpgl/stroke_font.h"
+#include "drawing/stroke_font.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // is twice the character height, 12 grid units), so that they join in both directions.
 // The table is compiled into the byte form at build time: a count of strokes, then per stroke
 // a count of points and the (x, y) bytes. A malformed line does not compile.
-#include "hpgl/stroke_font.h"
+#include "drawing/stroke_font.h"
 
 namespace {
 

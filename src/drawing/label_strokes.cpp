@@ -1,0 +1,165 @@
+// The label record of the segment file and the text vectorizer: each character of a label
+// drawn as the strokes of its glyph, placed and clipped like every other stroke.
+#include "drawing/label_strokes.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "drawing/clipping.h"
+#include "drawing/output_pass.h"
+#include "drawing/placement.h"
+#include "drawing/stroke_font.h"
+#include "drawing/work_files.h"
+#include "files/file_services.h"
+
+namespace {
+
+void put_bytes(uint8_t* bytes, uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint64_t get_bytes(const uint8_t* bytes, int count) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    return value;
+}
+
+void put_double(uint8_t* bytes, double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    put_bytes(bytes, bits, 8);
+}
+
+double get_double(const uint8_t* bytes) {
+    uint64_t bits = get_bytes(bytes, 8);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Draws one glyph with its lower-left grid corner (0, 2) at the origin.
+int draw_glyph(const uint8_t* glyph, const Point& origin, int32_t unit_x, int32_t unit_y, double slant,
+               const LabelDirection& direction) {
+    SegmentRecord& segment = emission.segment_being_built;
+    int strokes = *glyph++;
+    for (int s = 0; s < strokes; ++s) {
+        int points = *glyph++;
+        if (points == 0) continue;
+        segment.end = transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, slant, direction);
+        glyph += 2;
+        output_pass_state.first_segment = true;
+        output_pass_state.last_segment = false;
+        place_segment();
+        if (!start_stroke(segment.end)) return 0;
+        emission.current_point = segment.end;
+        for (int p = 1; p < points; ++p) {
+            if (p == points - 1) output_pass_state.last_segment = true;
+            segment.end = transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, slant, direction);
+            glyph += 2;
+            place_segment();
+            if (!clip_segment(segment)) return 0;
+            emission.current_point = segment.end;
+            output_pass_state.first_segment = false;
+        }
+        if (!end_stroke()) return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void encode_label_attributes(const LabelAttributes& attributes, uint8_t* bytes) {
+    put_bytes(bytes + 0, static_cast<uint16_t>(attributes.active_set), 2);
+    put_double(bytes + 2, attributes.slant);
+    put_double(bytes + 10, attributes.run);
+    put_double(bytes + 18, attributes.rise);
+    put_bytes(bytes + 26, static_cast<uint32_t>(attributes.character_width), 4);
+    put_bytes(bytes + 30, static_cast<uint32_t>(attributes.character_height), 4);
+    put_bytes(bytes + 34, static_cast<uint32_t>(attributes.character_spacing), 4);
+    put_bytes(bytes + 38, static_cast<uint32_t>(attributes.line_feed), 4);
+}
+
+void decode_label_attributes(const uint8_t* bytes, LabelAttributes& attributes) {
+    attributes.active_set = static_cast<int16_t>(get_bytes(bytes + 0, 2));
+    attributes.slant = get_double(bytes + 2);
+    attributes.run = get_double(bytes + 10);
+    attributes.rise = get_double(bytes + 18);
+    attributes.character_width = static_cast<int32_t>(get_bytes(bytes + 26, 4));
+    attributes.character_height = static_cast<int32_t>(get_bytes(bytes + 30, 4));
+    attributes.character_spacing = static_cast<int32_t>(get_bytes(bytes + 34, 4));
+    attributes.line_feed = static_cast<int32_t>(get_bytes(bytes + 38, 4));
+}
+
+// The angle of (run, rise) as segment_direction measures it, with the same decimal
+// constants, but on the two doubles.
+LabelDirection label_direction(double run, double rise) {
+    double angle = 0;
+    if (run == 0) {
+        angle = rise > 0 ? 1.570796 : 4.7123889;
+    } else if (rise == 0) {
+        angle = run > 0 ? 0.0 : 3.1415926;
+    } else {
+        double c = run / std::hypot(run, rise);
+        if (c > 1) c = 1;
+        if (c < -1) c = -1;
+        double a = std::acos(c);
+        angle = rise < 0 ? 6.2831852 - a : a;
+    }
+    if (std::isnan(angle)) angle = 0;  // a direction of infinities has no angle
+    return LabelDirection{angle, std::sin(angle), std::cos(angle)};
+}
+
+Point transform_glyph_point(const Point& origin, uint8_t gx, uint8_t gy, int32_t unit_x, int32_t unit_y,
+                            double slant, const LabelDirection& direction) {
+    int32_t a = wrap_to_int32((static_cast<int64_t>(gy) - 2) * unit_y);
+    int32_t b = wrap_to_int32(static_cast<int64_t>(gx) * unit_x);
+    int32_t leaning = truncate_to_int32(b + a * slant);
+    double cosine = direction.cosine;
+    double sine = direction.sine;
+    return Point{truncate_to_int32(origin.x + leaning * cosine - a * sine),
+                 truncate_to_int32(origin.y + leaning * sine + a * cosine)};
+}
+
+int read_label_block(LabelAttributes& attributes, std::vector<uint8_t>& text) {
+    const WorkElement& element = emission.element_being_built;
+    uint8_t bytes[label_attribute_bytes];
+    if (!seek_file(segment_stream, element.segment_offset, seek_start)) return 0;
+    if (!read_block(bytes, 1, label_attribute_bytes, segment_stream)) return 0;
+    text.assign(element.segment_count, 0);
+    if (!text.empty() && !read_block(text.data(), 1, text.size(), segment_stream)) return 0;
+    decode_label_attributes(bytes, attributes);
+    return 1;
+}
+
+int vectorize_label() {
+    SegmentRecord& segment = emission.segment_being_built;
+    segment.kind = segment_line;
+    segment.line_type = line_type_solid;
+    set_segment_state();
+
+    LabelAttributes label;
+    std::vector<uint8_t> text;
+    if (!read_label_block(label, text)) return 0;
+    const LabelDirection direction = label_direction(label.run, label.rise);
+
+    Point origin = output_pass_state.element_start_as_read;
+    Point line_start = origin;
+    int32_t unit_x = round_quotient(label.character_width, 4);
+    int32_t unit_y = round_quotient(label.character_height, 6);
+    double cosine = direction.cosine;
+    double sine = direction.sine;
+    for (uint8_t c : text) {
+        if (c == 13) {
+            origin = line_start;
+        } else if (c == 10) {
+            origin.x = truncate_to_int32(origin.x + label.line_feed * sine);
+            origin.y = truncate_to_int32(origin.y - label.line_feed * cosine);
+            line_start = origin;
+        } else if (c >= 32) {
+            if (!draw_glyph(glyph_strokes(c), origin, unit_x, unit_y, label.slant, direction)) return 0;
+            origin.x = truncate_to_int32(origin.x + label.character_spacing * cosine);
+            origin.y = truncate_to_int32(origin.y + label.character_spacing * sine);
+        }
+    }
+    return 1;
+}

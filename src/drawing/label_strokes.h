@@ -1,0 +1,47 @@
+#pragma once
+// Label elements of the drawing: the attributes a label records in the segment file ahead of
+// its text, and the text vectorizer that draws it with the stroke font through the output
+// pass, for every writer that draws text as strokes.
+#include <cstdint>
+#include <vector>
+
+#include "files/point.h"
+
+constexpr int label_attribute_bytes = 42;
+
+// What a label element records of the character state it was read under; the defaults are
+// those of the plotters after DF.
+struct LabelAttributes {
+    int16_t active_set = 0;
+    double slant = 0;
+    double run = 1;
+    double rise = 0;
+    int32_t character_width = 2850;
+    int32_t character_height = 3750;
+    int32_t character_spacing = 4275;
+    int32_t line_feed = 7500;
+};
+
+// The 42 bytes of label attributes, little-endian.
+void encode_label_attributes(const LabelAttributes& attributes, uint8_t* bytes);
+void decode_label_attributes(const uint8_t* bytes, LabelAttributes& attributes);
+
+// The direction of a label's text, from its run and rise.
+struct LabelDirection {
+    double angle = 0;
+    double sine = 0;
+    double cosine = 1;
+};
+LabelDirection label_direction(double run, double rise);
+
+// A glyph grid point (gx, gy) of a character drawn at origin, with the grid units in um,
+// slanted and turned as given.
+Point transform_glyph_point(const Point& origin, uint8_t gx, uint8_t gy, int32_t unit_x, int32_t unit_y,
+                            double slant, const LabelDirection& direction);
+
+// Reads the label text block of the element being output from the segment file: its
+// attributes and its characters.
+int read_label_block(LabelAttributes& attributes, std::vector<uint8_t>& text);
+
+// write_label of the formats that draw text as strokes, and of HP-GL with text vectorizing.
+int vectorize_label();

@@ -1,0 +1,127 @@
+#include "drawing/label_strokes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drawing_support.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace drawing_test;
+
+TEST(LabelAttributes, BytesAreLittleEndianInTheirOrder) {
+    LabelAttributes attributes;
+    attributes.active_set = -2;                 // FE FF
+    attributes.slant = 0.5;                     // 3F E0 00 ... as an IEEE double
+    attributes.run = -1;                        // BF F0 00 ...
+    attributes.rise = 2;                        // 40 00 00 ...
+    attributes.character_width = 0x01020304;
+    attributes.character_height = -1;
+    attributes.character_spacing = 4275;        // 00 00 10 B3
+    attributes.line_feed = 7500;                // 00 00 1D 4C
+    uint8_t bytes[label_attribute_bytes];
+    std::memset(bytes, 0xAA, sizeof bytes);
+    encode_label_attributes(attributes, bytes);
+    const uint8_t expected[label_attribute_bytes] = {
+        0xFE, 0xFF,
+        0, 0, 0, 0, 0, 0, 0xE0, 0x3F,
+        0, 0, 0, 0, 0, 0, 0xF0, 0xBF,
+        0, 0, 0, 0, 0, 0, 0x00, 0x40,
+        0x04, 0x03, 0x02, 0x01,
+        0xFF, 0xFF, 0xFF, 0xFF,
+        0xB3, 0x10, 0, 0,
+        0x4C, 0x1D, 0, 0,
+    };
+    for (int i = 0; i < label_attribute_bytes; ++i) EXPECT_EQ(bytes[i], expected[i]) << "byte " << i;
+
+    LabelAttributes back;
+    decode_label_attributes(bytes, back);
+    EXPECT_EQ(back.active_set, -2);
+    EXPECT_EQ(back.slant, 0.5);
+    EXPECT_EQ(back.run, -1);
+    EXPECT_EQ(back.rise, 2);
+    EXPECT_EQ(back.character_width, 0x01020304);
+    EXPECT_EQ(back.character_height, -1);
+    EXPECT_EQ(back.character_spacing, 4275);
+    EXPECT_EQ(back.line_feed, 7500);
+}
+
+TEST(LabelGlyphTransform, SlantAndDirectionTurnTheGridPoint) {
+    struct Case {
+        double slant;
+        double run, rise;
+        uint8_t gx, gy;
+        Point expected;
+    };
+    // Origin (1000, 2000), grid units 100 by 200 um; the values follow the truncations of the
+    // transform with the direction constants (a quarter turn is 1.570796, not pi / 2).
+    const Case cases[] = {
+        {0, 1, 0, 4, 8, {1400, 3200}},
+        {0, 1, 0, 0, 2, {1000, 2000}},   // the baseline corner is the origin
+        {0, 1, 0, 2, 0, {1200, 1600}},   // descenders go below it
+        {0.5, 1, 0, 4, 8, {2000, 3200}}, // the slant leans the top to the right
+        {0.5, 1, 0, 4, 0, {1200, 1600}}, // and the descender to the left
+        {-1, 1, 0, 0, 8, {-200, 3200}},
+        {0, 0, 1, 4, 8, {-199, 2400}},   // upwards: x across to the left, y along
+        {0, -1, 0, 4, 8, {599, 800}},    // upside down
+    };
+    for (const Case& c : cases) {
+        Point p = transform_glyph_point(Point{1000, 2000}, c.gx, c.gy, 100, 200, c.slant,
+                                        label_direction(c.run, c.rise));
+        EXPECT_EQ(p, c.expected) << c.slant << " " << c.run << "," << c.rise << " (" << int(c.gx) << ","
+                                 << int(c.gy) << ") gave " << p.x << "," << p.y;
+    }
+}
+
+// The recording row with the vectorizer in the label slot, as the AP and CIL rows have it.
+const FormatDriver vectorizing_driver = {
+    recording_read_input, recording_begin_output, recording_begin_pen,
+    vectorize_label, recording_write_point, recording_move_pen_down,
+    recording_pen_up, recording_draw_segment, recording_end_output, recording_output_unit,
+};
+
+// A label element whose block is its record and text, as a reader leaves it.
+void store_label(const Point& start, const LabelAttributes& attributes, const std::string& text) {
+    PenDrawing pen;
+    WorkElement element;
+    element.segment_offset = 0;
+    element.start = start;
+    element.end = start;
+    element.segment_count = static_cast<uint16_t>(text.size());
+    element.kind = element_label;
+    uint8_t bytes[label_attribute_bytes];
+    encode_label_attributes(attributes, bytes);
+    pen.segments = std::string(reinterpret_cast<const char*>(bytes), label_attribute_bytes) + text;
+    pen.elements = element_bytes(element);
+    pen.count = 1;
+    pen.store(1);
+}
+
+// The vectorizer draws from the label's own record: nothing of a reader's state is needed.
+TEST(LabelVectorizer, DrawsEachGlyphFromTheRecordAndReturnsToTheNextLine) {
+    TempDirectory directory;
+    LineAnswers lines;
+    set_up_output_pass_test();
+    output_driver_override = &vectorizing_driver;
+    LabelAttributes attributes;
+    attributes.character_width = 400;    // grid units of 100 um across
+    attributes.character_height = 1200;  // and 200 um up
+    attributes.character_spacing = 600;
+    attributes.line_feed = 2400;
+    store_label(Point{1000, 2000}, attributes, ".\r\n-");
+    ASSERT_EQ(output_pass(), 1);
+    EXPECT_EQ(recording.calls,
+              (std::vector<std::string>{"begin_output", "begin_pen 1 size 0",
+                                        // "." : the square from grid (1, 2) to (2, 3)
+                                        "down 1100,2000", "draw 1 1100,2200", "draw 1 1200,2200",
+                                        "draw 1 1200,2000", "draw 1 1100,2000", "up",
+                                        // "-" at y 5 of the next line, under the first character
+                                        "down 1000,200", "draw 1 1400,200", "up", "end_output"}));
+    free_block(segment_buffer);
+}
+
+}  // namespace
