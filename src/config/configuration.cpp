@@ -295,8 +295,10 @@ int load_configuration(const char* name) {
 }
 
 int save_configuration(const char* name) {
+    // Written beside the old file and put in its place only when whole: a failing save never
+    // leaves the old configuration cut short.
     StreamSlot file;
-    if (open_file(file, name, "wt") == 0) return 0;
+    if (open_replacement(file, name, "wt", true) == 0) return 0;
     show_status(message_text(86), 10);
 
     const Configuration& c = saved_configuration;
@@ -320,12 +322,11 @@ int save_configuration(const char* name) {
     if (written) written = std::fflush(file.stream) == 0;
     if (!written) {
         int error = errno != 0 ? errno : EIO;
-        std::clearerr(file.stream);
-        close_file(file);
+        abandon_replacements(file);
         report_message(name, system_error_text(error), report_error);
         return 0;
     }
-    if (close_file(file) == 0) return 0;
+    if (commit_replacements(file, nullptr) == 0) return 0;
     configuration_saved_flag = true;
     return 1;
 }

@@ -226,6 +226,13 @@ struct ReplacementTable {
 };
 ReplacementTable replacements;
 
+void drop_stream(StreamSlot& slot);
+
+void throw_away(const Replacement& entry) {
+    if (entry.stream && entry.slot->stream == entry.stream) drop_stream(*entry.slot);
+    if (!entry.temporary_path.empty()) remove_host_file(entry.temporary_path);
+}
+
 Replacement* replacement_of(std::FILE* stream) {
     for (Replacement& entry : replacements.pending)
         if (entry.stream == stream && stream != nullptr) return &entry;
@@ -333,9 +340,17 @@ int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool 
     return 1;
 }
 
-int commit_replacements(const char* old_files) {
+int commit_replacements(StreamSlot& slot, const char* old_files) {
+    // One still open is closed (and so brought to the disk) first.
+    int result = 1;
+    Replacement* open_one = replacement_of(slot.stream);
+    if (open_one && open_one->slot == &slot && !close_file(slot)) result = 0;
+    std::vector<Replacement> mine;
+    std::vector<Replacement> others;
+    for (Replacement& entry : replacements.pending) (entry.slot == &slot ? mine : others).push_back(entry);
+    replacements.pending = std::move(others);
     // Nothing written: the old files stay as they are.
-    if (replacements.pending.empty()) return 1;
+    if (mine.empty()) return result;
     // The old files are looked up before the new ones take their names.
     std::vector<std::string> old_paths;
     if (old_files && old_files[0] != '\0') {
@@ -349,11 +364,8 @@ int commit_replacements(const char* old_files) {
                 old_paths.push_back(old_path);
         }
     }
-    int result = 1;
     std::vector<std::string> new_paths;
-    for (Replacement& entry : replacements.pending) {
-        if (entry.stream && entry.slot && entry.slot->stream == entry.stream && !close_file(*entry.slot))
-            result = 0;
+    for (Replacement& entry : mine) {
         if (result == 0) break;
         if (replace_with(entry.temporary_path, entry.final_path) != 0) {
             report_system_error(entry.name.c_str(), errno);
@@ -363,8 +375,10 @@ int commit_replacements(const char* old_files) {
         entry.temporary_path.clear();
         new_paths.push_back(entry.final_path);
     }
-    abandon_replacements();
-    if (result == 0) return 0;
+    if (result == 0) {
+        for (const Replacement& entry : mine) throw_away(entry);
+        return 0;
+    }
     // Old files that no new file replaced by name (another spelling, a pen no longer drawn).
     for (const std::string& old_path : old_paths) {
         bool replaced = false;
@@ -374,11 +388,19 @@ int commit_replacements(const char* old_files) {
     return 1;
 }
 
-void abandon_replacements() {
-    for (Replacement& entry : replacements.pending) {
-        if (entry.stream && entry.slot && entry.slot->stream == entry.stream) drop_stream(*entry.slot);
-        if (!entry.temporary_path.empty()) remove_host_file(entry.temporary_path);
+void abandon_replacements(StreamSlot& slot) {
+    std::vector<Replacement> others;
+    for (const Replacement& entry : replacements.pending) {
+        if (entry.slot == &slot)
+            throw_away(entry);
+        else
+            others.push_back(entry);
     }
+    replacements.pending = std::move(others);
+}
+
+void abandon_replacements() {
+    for (const Replacement& entry : replacements.pending) throw_away(entry);
     replacements.pending.clear();
 }
 

@@ -63,14 +63,16 @@ int delete_work_files();
 
 // Replacing a file whole: open_replacement opens a new file under a temporary name in the
 // directory of name (the slot shows name in reports); commit_replacements renames every such
-// file over its name once all is written, then deletes old_files that no new file replaced
-// (the old name's other spelling, or the pens of an old NAME.P?? set that are not drawn now);
-// abandon_replacements throws them away, leaving the old files as they were. follow_link: a
+// file opened in the slot over its name once all is written (none: nothing changes), then
+// deletes old_files that no new file replaced (the old name's other spelling, or the pens of
+// an old NAME.P?? set that are not drawn now); abandon_replacements throws them away (those
+// of the slot, or all), leaving the old files as they were. follow_link: a
 // symbolic link at name stays and the file it leads to is replaced (the configuration and the
 // pen table); otherwise a link is replaced like a file. A name that is a device or FIFO is
 // opened as it is.
 int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool follow_link);
-int commit_replacements(const char* old_files);
+int commit_replacements(StreamSlot& slot, const char* old_files);
+void abandon_replacements(StreamSlot& slot);
 void abandon_replacements();
 int replacements_pending();
 

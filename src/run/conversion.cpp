@@ -270,8 +270,8 @@ std::string output_files_name() {
 // With one file per pen the old set goes, but for the pens written again.
 int commit_output() {
     if (live_configuration.output_device != device_disk || file_names.output_file_name[0] == '\0')
-        return commit_replacements(nullptr);
-    return commit_replacements(output_files_name().c_str());
+        return commit_replacements(output_stream, nullptr);
+    return commit_replacements(output_stream, output_files_name().c_str());
 }
 
 // A run that stops while it writes leaves its earlier output as it was: what it wrote under
@@ -279,6 +279,6 @@ int commit_output() {
 void discard_partial_output() {
     if (!run_output_state.writing) return;
     run_output_state.writing = false;
-    abandon_replacements();
+    abandon_replacements(output_stream);
     close_file(output_stream);
 }

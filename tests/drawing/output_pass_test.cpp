@@ -102,7 +102,7 @@ TEST_F(OutputPass, OneFilePerPenWritesOnlyThePensThatHaveElements) {
     // The new set is written beside the old one, which the run replaces once all is written.
     EXPECT_FALSE(file_exists("NAME.P02"));
     EXPECT_EQ(read_file("NAME.P07"), "left by an earlier run");
-    ASSERT_EQ(commit_replacements("NAME.P??"), 1);
+    ASSERT_EQ(commit_replacements(output_stream, "NAME.P??"), 1);
     EXPECT_TRUE(file_exists("NAME.P02"));
     EXPECT_TRUE(file_exists("NAME.P05"));
     EXPECT_FALSE(file_exists("NAME.P01"));
@@ -242,7 +242,7 @@ TEST_F(OutputPass, BypassedPensOnlyBeginNoOutputAndLeaveTheEarlierOutput) {
     bypassed.point({0, 0});
     bypassed.store(0);
     ASSERT_EQ(output_pass(), 1);
-    ASSERT_EQ(commit_replacements("OUT.HPN"), 1);
+    ASSERT_EQ(commit_replacements(output_stream, "OUT.HPN"), 1);
     EXPECT_TRUE(recording.calls.empty());
     EXPECT_EQ(read_file("OUT.HPN"), "an earlier run");
     EXPECT_TRUE(file_exists("TR0.$WF"));

@@ -115,7 +115,7 @@ TEST_F(OutputFiles, EachPenFileIsCreatedUnderItsNumber) {
     EXPECT_STREQ(file_names.output_file_name, "NAME.P12");
     // Under their names once the run puts them in place.
     EXPECT_FALSE(file_exists("NAME.P03"));
-    ASSERT_EQ(commit_replacements("NAME.P??"), 1);
+    ASSERT_EQ(commit_replacements(output_stream, "NAME.P??"), 1);
     EXPECT_TRUE(file_exists("NAME.P03"));
     EXPECT_TRUE(file_exists("NAME.P12"));
     EXPECT_NE(printed().find("Creating NAME.P03...\n"), std::string::npos) << printed();
@@ -133,7 +133,7 @@ TEST_F(OutputFiles, OneOutputFileKeepsItsName) {
     EXPECT_EQ(plotter_position, (Point{0, 0}));
     ASSERT_TRUE(output_stream.is_open());
     EXPECT_EQ(std::fputs("PA0,0;", output_stream.stream) >= 0, true);
-    ASSERT_EQ(commit_replacements("PLAN.HPN"), 1);
+    ASSERT_EQ(commit_replacements(output_stream, "PLAN.HPN"), 1);
     EXPECT_EQ(read_file("PLAN.HPN"), "PA0,0;");
 }
 
@@ -147,7 +147,7 @@ TEST_F(OutputFiles, ExistingFileIsReplaced) {
     ASSERT_EQ(open_output_for_pen(1), 1);
     close_file(output_stream);
     EXPECT_EQ(read_file("PLAN.HPN"), "old contents");
-    ASSERT_EQ(commit_replacements("PLAN.HPN"), 1);
+    ASSERT_EQ(commit_replacements(output_stream, "PLAN.HPN"), 1);
     EXPECT_EQ(read_file("PLAN.HPN"), "");
 }
 
