@@ -279,3 +279,85 @@ TEST(FileServicesPoints, DistanceIsTruncated) {
     zero_point(q);
     EXPECT_EQ(q, (Point{0, 0}));
 }
+
+namespace {
+
+std::vector<std::string> hidden_files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind(".DRAVINOX-", 0) == 0) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(FileServices, AReplacementTakesTheOldFilesPlaceOnlyWhenCommitted) {
+    write_file("OUT.HPN", "old");
+    ASSERT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 1);
+    EXPECT_STREQ(stream_file_name(slot_a), "OUT.HPN");
+    std::fputs("new", slot_a.stream);
+    ASSERT_EQ(close_file(slot_a), 1);
+    EXPECT_EQ(read_file("OUT.HPN"), "old");
+    EXPECT_EQ(replacements_pending(), 1);
+    // Another slot's commit leaves it pending.
+    EXPECT_EQ(commit_replacements(slot_b, "OUT.HPN"), 1);
+    EXPECT_EQ(read_file("OUT.HPN"), "old");
+    ASSERT_EQ(commit_replacements(slot_a, "OUT.HPN"), 1);
+    EXPECT_EQ(read_file("OUT.HPN"), "new");
+    EXPECT_EQ(replacements_pending(), 0);
+    EXPECT_EQ(hidden_files(), std::vector<std::string>{});
+
+    // Thrown away, open or closed: the old file as it was, nothing left beside it.
+    ASSERT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 1);
+    std::fputs("half", slot_a.stream);
+    abandon_replacements(slot_a);
+    EXPECT_FALSE(slot_a.is_open());
+    EXPECT_EQ(read_file("OUT.HPN"), "new");
+    EXPECT_EQ(hidden_files(), std::vector<std::string>{});
+    EXPECT_EQ(shown(), "");
+}
+
+TEST_F(FileServices, ANewPenFileSetReplacesTheOldSetWhole) {
+    for (const char* name : {"out.p01", "OUT.P02", "OUT.P07", "OUT.P00", "OUT.PEN", "OTHER.P01"}) write_file(name, "old");
+    for (const char* name : {"OUT.P01", "OUT.P02"}) {
+        ASSERT_EQ(open_replacement(output_stream, name, "w+b", false), 1);
+        std::fputs(name, output_stream.stream);
+    }
+    ASSERT_EQ(commit_replacements(output_stream, "OUT.P??"), 1);
+    EXPECT_EQ(read_file("OUT.P01"), "OUT.P01");
+    EXPECT_EQ(read_file("OUT.P02"), "OUT.P02");
+    // The old set's pens not drawn again, and the other spelling of a new one, go.
+    EXPECT_FALSE(file_exists("OUT.P07"));
+    EXPECT_FALSE(file_exists("out.p01"));
+    for (const char* kept : {"OUT.P00", "OUT.PEN", "OTHER.P01"}) EXPECT_EQ(read_file(kept), "old") << kept;
+    // A run that wrote nothing leaves the old files.
+    ASSERT_EQ(commit_replacements(output_stream, "OUT.P??"), 1);
+    EXPECT_TRUE(file_exists("OUT.P01"));
+}
+
+TEST_F(FileServices, AReplacementKeepsALinkToTheFileItReplacesWhenAsked) {
+    std::filesystem::create_directory("shared");
+    write_file("shared/PLOT.CFG", "old");
+    std::filesystem::create_symlink("shared/PLOT.CFG", "DRAVINOX.CFG");
+    ASSERT_EQ(open_replacement(slot_a, "DRAVINOX.CFG", "wt", true), 1);
+    std::fputs("new\n", slot_a.stream);
+    ASSERT_EQ(commit_replacements(slot_a, nullptr), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink("DRAVINOX.CFG"));
+    EXPECT_EQ(read_file("shared/PLOT.CFG"), "new\r\n");
+    // An output replaces the link itself.
+    std::filesystem::create_symlink("shared/PLOT.CFG", "OUT.HPN");
+    ASSERT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 1);
+    ASSERT_EQ(commit_replacements(slot_a, "OUT.HPN"), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink("OUT.HPN"));
+    EXPECT_EQ(read_file("shared/PLOT.CFG"), "new\r\n");
+}
+
+TEST_F(FileServices, ADeviceIsWrittenAsItIsAndADirectoryIsRefused) {
+    ASSERT_EQ(open_replacement(slot_a, "/dev/null", "w+b", false), 1);
+    EXPECT_EQ(replacements_pending(), 0);
+    close_file(slot_a);
+    std::filesystem::create_directory("OUT.HPN");
+    EXPECT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 0);
+    EXPECT_EQ(shown(), "OUT.HPN: Permission denied\n\a");
+    EXPECT_EQ(hidden_files(), std::vector<std::string>{});
+}

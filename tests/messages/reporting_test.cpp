@@ -503,3 +503,48 @@ TEST_F(Reporting, ExitClosesTheRunReportAfterWaitPlease) {
     EXPECT_EXIT(exit_program(0), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(read_file("DRAVINOX.REP"), "header\r\nWait please ...\r\n\r\n");
 }
+
+// A run shows and reports ten lines of one message; the rest are counted, and one line at the
+// end tells how many. Messages of another subject or text count apart; so do runs.
+TEST_F(Reporting, ARunShowsABoundedNumberOfLinesOfOneMessage) {
+    command_line_run();
+    for (int i = 0; i < 25; ++i) report_message("W", "Same warning", report_warning);
+    report_message("V", "Same warning", report_warning);
+    EXPECT_EQ(reporting.warning_count, 26);
+    report_held_back_lines();
+    std::string lines = shown();
+    std::size_t shown_lines = 0;
+    for (std::size_t at = lines.find("W: Same warning\n"); at != std::string::npos; at = lines.find("W: Same warning\n", at + 1))
+        ++shown_lines;
+    EXPECT_EQ(shown_lines, 10u);
+    EXPECT_NE(lines.find("V: Same warning\n"), std::string::npos);
+    EXPECT_NE(lines.find("W: Same warning: 15 more like this, not shown\n"), std::string::npos) << lines;
+    EXPECT_NE(report().find("W: Same warning: 15 more like this, not shown\r\n"), std::string::npos);
+    // Outside a run nothing is held back.
+    program_state.activity = activity_plot_window_dialog;
+    forget_run_messages();
+    for (int i = 0; i < 12; ++i) report_message("W", "Same warning", report_warning);
+    EXPECT_TRUE(reporting.run_messages.empty());
+}
+
+// An input error's question answered yes is not asked again in the run: later ones count as
+// warnings of the run. A user break is asked every time.
+TEST_F(Reporting, AnInputQuestionAnsweredYesIsNotAskedAgain) {
+    command_line_run();
+    answers("Y\nY\nY\n");
+    write_file("IN.HP", std::string(40, ';'));
+    ASSERT_EQ(open_file(input_stream, "IN.HP", "rb"), 1);
+    EXPECT_EQ(report_at_position("ZZ", "Unsupported comand", report_question), answer_yes);
+    EXPECT_EQ(report_at_position("ZZ", "Unsupported comand", report_question), answer_yes);
+    EXPECT_EQ(reporting.warning_count, 1);
+    // Another mnemonic is another kind of error.
+    EXPECT_EQ(report_at_position("QQ", "Unsupported comand", report_question), answer_yes);
+    EXPECT_EQ(report_message(nullptr, "User break!", report_question), answer_yes);
+    EXPECT_EQ(report_message(nullptr, "User break!", report_question), answer_no);  // no answer left
+    std::string lines = shown();
+    std::size_t asked = 0;
+    for (std::size_t at = lines.find("Continue? "); at != std::string::npos; at = lines.find("Continue? ", at + 1)) ++asked;
+    EXPECT_EQ(asked, 4u) << lines;
+    std::string written = report();
+    EXPECT_NE(written.find("**** WARNING : (fpos=0) ZZ: Unsupported comand\r\n"), std::string::npos) << written;
+}
