@@ -17,6 +17,7 @@
 Configuration live_configuration;
 Configuration saved_configuration;
 bool configuration_saved_flag = false;
+PortSetup port_setup;
 FormatDefaults format_defaults[plot_format_count] = {
     initial_format_defaults[0], initial_format_defaults[1], initial_format_defaults[2],
     initial_format_defaults[3], initial_format_defaults[4], initial_format_defaults[5],
@@ -290,7 +291,7 @@ int load_configuration(const char* name) {
     // The offers of the output format are those of a metric paper system; a loaded US paper
     // system is offered its own sizes, so that the screen keeps the loaded paper size.
     mark_paper_sizes(live_configuration.paper_system);
-    // The serial port set-up belongs to the port layer, which does not exist yet.
+    if (port_setup.init_port) port_setup.init_port();
     return 8;
 }
 

@@ -130,6 +130,13 @@ void mark_ports_for_device(int16_t device);
 // The pen range of one side: 1 to 24 with one file per pen, else the format's own pens.
 PenRange format_pen_range(int16_t format, int16_t separate_files);
 
+// The serial port set-up that follows every load of a configuration file (and the
+// configuration screen's accept): the plotter port layer above installs it.
+struct PortSetup {
+    int (*init_port)() = nullptr;
+};
+extern PortSetup port_setup;
+
 // Returns 1 when no file exists, 8 when read, 0 after a bad file (reported).
 int load_configuration(const char* name);
 // 1 written (the saved flag is set), 0 after a reported failure.

@@ -192,8 +192,14 @@ int arc_boundaries(const ArcWalk& arc, ArcBoundary* boundaries) {
                 take(sign * h, d, Point{truncate_to_int32(static_cast<double>(c.x) + sign * whole), y});
         }
     }
-    std::sort(boundaries, boundaries + count,
-              [](const ArcBoundary& a, const ArcBoundary& b) { return a.travel < b.travel; });
+    // Into the order of the turn. There are eight at most: an insertion sort, which keeps
+    // meetings at the same travel in the order they were found.
+    for (int i = 1; i < count; ++i) {
+        ArcBoundary boundary = boundaries[i];
+        int j = i;
+        for (; j > 0 && boundary.travel < boundaries[j - 1].travel; --j) boundaries[j] = boundaries[j - 1];
+        boundaries[j] = boundary;
+    }
     return count;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "drawing/plotter_port.h"
 #include "drawing/work_files.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
@@ -16,6 +17,10 @@ WindowFields window_fields;
 Point origin_offset;
 
 namespace {
+
+// The plotter answers in its own units, whatever the input format of the run.
+constexpr double hp_plotter_unit = 24.88;
+constexpr int hard_clip_reply_size = 80;
 
 int paper_index(int16_t paper, int16_t sizes) {
     if (paper < 0) return 0;
@@ -127,7 +132,7 @@ int parse_hard_clip_reply(const char* reply) {
             ++p;
         }
         long plotter_units = std::strtol(p, nullptr, 10);
-        values[i] = truncate_to_int32(static_cast<double>(plotter_units) * input_unit);
+        values[i] = truncate_to_int32(static_cast<double>(plotter_units) * hp_plotter_unit);
     }
     hard_clip.x0 = values[0];
     hard_clip.y0 = values[1];
@@ -137,16 +142,29 @@ int parse_hard_clip_reply(const char* reply) {
 }
 
 int query_hard_clip(const char* paper_command) {
-    (void)paper_command;
-    // The plotter is asked only when it is ready; without a port that has failed already.
-    if (!wait_plotter_ready(18)) return 0;
-    return 0;
+    for (;;) {
+        if (!wait_plotter_ready(18)) return 0;
+        // Device control (buffer size 1024, mode 3), initialise, the paper, then "output the
+        // hard-clip limits": the plotter answers with one line of four numbers.
+        if (!send_text("\x1b.@1024;3:;IN;")) return 0;
+        if (paper_command && !send_text(paper_command)) return 0;
+        if (!send_text("OH;")) return 0;
+        char reply[hard_clip_reply_size];
+        int result = receive_line(reply, hard_clip_reply_size);
+        if (result == 0) return 0;
+        if (result == 1) return parse_hard_clip_reply(reply);
+        // The operator asked to try again: what the plotter said meanwhile is not the reply.
+        if (SerialPort* port = plotter_port()) discard_received(*port);
+    }
 }
 
 int wait_plotter_ready(long ticks) {
-    (void)ticks;
-    // No serial plotter port is available to this program yet.
-    return report_message(nullptr, message_text(219), report_error);
+    SerialPort* port = plotter_port();
+    if (!port) {
+        report_message(plotter_port_name(), message_text(219), report_error);
+        return 0;
+    }
+    return wait_port_ready(*port, ticks);
 }
 
 int check_minimum_x(double value) {

@@ -10,6 +10,7 @@
 #include "drawing/clipping.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
+#include "drawing/plotter_output.h"
 #include "messages/reporting.h"
 #include "platform/memory_figures.h"
 #include "drawing/run_data.h"
@@ -147,7 +148,7 @@ int output_pen(int16_t pen, int32_t count) {
             if (!output_path()) return 0;
         }
     }
-    if (run_formats.output_separate && !driver.end_output()) return 0;
+    if (run_formats.output_separate && (!driver.end_output() || !send_plot_spool())) return 0;
     delete_pen_files(pen);
     return 1;
 }
@@ -176,7 +177,7 @@ int output_pass() {
         if (!output_pen(pen, count)) return finish(0);
     }
     if (!run_formats.output_separate && !output_pass_state.first_file_pending &&
-        !output_pass_driver().end_output())
+        (!output_pass_driver().end_output() || !send_plot_spool()))
         return finish(0);
     return finish(1);
 }

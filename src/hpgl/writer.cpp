@@ -218,12 +218,9 @@ int start_command(std::size_t length) {
         used += static_cast<int32_t>(length);
         return 1;
     }
-    case device_server:
-        return 1;
     default:
-        // Output straight to a plotter port is not available.
-        report_message(nullptr, message_text(219), report_error);
-        return 0;
+        // Server and plotter output have no records: the commands follow each other.
+        return 1;
     }
 }
 
@@ -384,6 +381,7 @@ int hpgl_draw_segment(const SegmentRecord& record) {
 
 int hpgl_end_output() {
     if (!write_hpgl_command("SP;") || !write_hpgl_command("IW;") || !write_hpgl_command("PA0,0;")) return 0;
-    if (live_configuration.output_device == device_plotter) return 1;
+    // A plot for the plotter is spooled as a disk file is written, CR LF and all, so the
+    // plotter gets exactly the bytes of the same output to disk.
     return write_text("\r\n", 2) && flush_hpgl_output();
 }

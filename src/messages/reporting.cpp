@@ -374,6 +374,14 @@ void show_progress_line_again() {
     if (reporting.progress_line[0]) display_status(reporting.progress_line, reporting.progress_colour);
 }
 
+void show_progress_row(const char* text) {
+    std::snprintf(reporting.progress_line, sizeof reporting.progress_line, "%s", text ? text : "");
+    reporting.progress_colour = 7;
+    display_status(reporting.progress_line, 7);
+}
+
+bool status_on_screen() { return messages_on_screen(); }
+
 void forget_progress_line() {
     reporting.progress_line[0] = '\0';
     reporting.progress_colour = 7;

@@ -67,6 +67,11 @@ void clear_key_help_row();
 void forget_progress_line();
 // Shows the remembered progress line again, after a question has covered the status row.
 void show_progress_line_again();
+// The progress row of a long step (a plot on its way to the plotter): shown on the status row
+// and remembered as the progress line, but not copied into the run report.
+void show_progress_row(const char* text);
+// True while messages go to the screen rather than to plain lines.
+bool status_on_screen();
 int rename_or_report(const char* old_name, const char* new_name);
 void remove_work_files();
 [[noreturn]] void exit_program(int code);

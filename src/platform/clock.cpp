@@ -31,6 +31,11 @@ uint32_t bios_ticks() {
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
 }
 
+uint32_t ticks_elapsed(uint32_t start, uint32_t now) {
+    if (now >= start) return now - start;
+    return now + (ticks_per_day - start);
+}
+
 void sleep_milliseconds(int milliseconds) {
     if (milliseconds <= 0) return;
     if (clock_source.sleep) {

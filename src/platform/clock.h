@@ -13,6 +13,10 @@ extern ClockSource clock_source;
 
 uint32_t bios_ticks();
 void sleep_milliseconds(int milliseconds);
+// The BIOS count starts again from 0 at midnight, after this many ticks.
+constexpr uint32_t ticks_per_day = 0x1800B0;
+// Ticks from start to now, across midnight when now is below start.
+uint32_t ticks_elapsed(uint32_t start, uint32_t now);
 
 // A manual clock for tests: ticks only move when the clock is advanced or slept on.
 void use_manual_clock();

@@ -89,7 +89,7 @@ std::string resolve(const char* dos_name, std::size_t keep_last) {
         }
         path = path.empty() ? host_part : join(path, host_part);
     }
-    if (path.empty()) path = ".";
+    if (path.empty()) path.push_back('.');
     return path;
 }
 

@@ -32,7 +32,7 @@ std::string search_path(const std::string& name) {
     for (;;) {
         std::size_t end = directories.find(':', start);
         std::string directory = directories.substr(start, end == std::string::npos ? end : end - start);
-        if (directory.empty()) directory = ".";
+        if (directory.empty()) directory.push_back('.');
         std::string candidate = directory + "/" + name;
         if (is_executable(candidate)) return candidate;
         if (end == std::string::npos) return "";

@@ -68,10 +68,14 @@ uint16_t MemorySerialPort::send(uint8_t byte) {
     }
     if ((result & serial_status::errors) != 0) return result;
     sent.push_back(static_cast<char>(byte));
-    for (const Answer& answer : answers_) {
-        const std::string& trigger = answer.trigger;
-        if (sent.size() >= trigger.size() && sent.compare(sent.size() - trigger.size(), trigger.size(), trigger) == 0)
-            queue_incoming(answer.reply);
+    // The first answer waiting for this trigger is given, once.
+    for (auto answer = answers_.begin(); answer != answers_.end(); ++answer) {
+        const std::string& trigger = answer->trigger;
+        if (sent.size() >= trigger.size() && sent.compare(sent.size() - trigger.size(), trigger.size(), trigger) == 0) {
+            queue_incoming(answer->reply);
+            answers_.erase(answer);
+            break;
+        }
     }
     return result;
 }

@@ -64,6 +64,7 @@ public:
     void pause() override { ++pauses; }
 
     // Once the bytes sent end with trigger (for example "OH;"), reply becomes receivable.
+    // Each answer is given once; several for one trigger are given in turn.
     void answer_after(const std::string& trigger, const std::string& reply);
     void queue_incoming(const std::string& bytes);
 

@@ -107,6 +107,11 @@ void TermiosSerialPort::close_device() {
 }
 
 uint16_t TermiosSerialPort::initialize(uint8_t parameters) {
+    // A descriptor whose line has hung up is of no more use: the device is opened anew.
+    if (descriptor_ >= 0) {
+        pollfd poll_entry{descriptor_, 0, 0};
+        if (poll(&poll_entry, 1, 0) > 0 && (poll_entry.revents & (POLLHUP | POLLERR | POLLNVAL))) close_device();
+    }
     if (!open_device()) return serial_status::time_out;
     termios attributes{};
     if (tcgetattr(descriptor_, &attributes) != 0) {

@@ -10,6 +10,7 @@
 #include "drawing/arithmetic.h"
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
+#include "drawing/plotter_output.h"
 #include "drawing/placement.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
@@ -238,9 +239,12 @@ int run_conversion() {
         result = 1;
     } else {
         run_output_state.writing = true;
+        start_plotter_run();
         if (output_pass() == 0 || commit_output() == 0) {
             result = 1;
             discard_partial_output();
+        } else {
+            report_plotter_run();
         }
         run_output_state.writing = false;
     }
@@ -279,6 +283,7 @@ int commit_output() {
 void discard_partial_output() {
     if (!run_output_state.writing) return;
     run_output_state.writing = false;
+    abandon_plot();
     abandon_replacements(output_stream);
     close_file(output_stream);
 }

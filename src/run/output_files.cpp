@@ -6,6 +6,7 @@
 
 #include "config/configuration.h"
 #include "config/file_names.h"
+#include "drawing/plotter_output.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
@@ -42,10 +43,15 @@ int open_output_for_pen(int16_t pen) {
             if (open_file(output_stream, name, "w+b") == 0) return 0;
         }
     } else {
-        // Output straight to a plotter on the serial port is not part of this build.
-        report_message(port_device_name(configuration.output_port), message_text(219),
-                       report_error);
-        return 0;
+        // One file per pen: the operator puts each pen in before its plot.
+        if (run_formats.output_separate) {
+            clear_question_row();
+            std::string question = text_format("%s %i : ", message_text(174), static_cast<int>(pen));
+            if (ask_user(question.c_str(), answer_yes) != answer_yes) return 0;
+            show_key_help(run_key_help);
+        }
+        show_status(message_text(106), 7);
+        if (!open_plot_spool()) return 0;
     }
     zero_point(plotter_position);
     zero_point(emission.current_point);

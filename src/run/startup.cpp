@@ -12,6 +12,7 @@
 #include "config/file_names.h"
 #include "config/pen_table.h"
 #include "drawing/hard_clip.h"
+#include "drawing/plotter_port.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/program_state.h"
@@ -310,6 +311,7 @@ int dravinox_main(int argc, char** argv) {
     program_state.activity = activity_start_up;
     startup.program_path = argc > 0 && argv[0] ? argv[0] : "DRAVINOX";
     install_break_handler();
+    install_plotter_port();
     set_view_program_path(startup.program_path.c_str());
 
     parse_command_line(argc, argv);

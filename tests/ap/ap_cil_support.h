@@ -1,7 +1,6 @@
 #pragma once
-// Shared by the AP and CIL tests: a reading or writing run's state at its start, the work
-// elements a reader left for a pen, the writers driven as the output pass drives them, and
-// the AP stream taken apart into commands and moves.
+// Shared by the AP and CIL tests: the work elements a reader left for a pen as text, and the
+// writers driven as the output pass drives them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,65 +12,18 @@
 #include "ap/writer.h"
 #include "cil/reader.h"
 #include "cil/writer.h"
-#include "drawing/vectorizers.h"
 #include "drawing/drawing_support.h"
-#include "hpgl/hpgl_test_support.h"
+#include "drawing/vectorizers.h"
+#include "support/ap_stream.h"
+#include "support/memory_input.h"
+#include "support/pen_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace ap_cil_test {
 
-using drawing_test::arc_to;
-using drawing_test::line_to;
-using drawing_test::LineAnswers;
-using drawing_test::point_text;
-
-// A run from the given input format to the given output format, one file for all pens,
-// pens mapped to themselves, line mode, nothing read or written yet.
-inline void reset_run_state(int16_t input_format, int16_t output_format) {
-    drawing_test::reset_drawing_state();
-    reset_hpgl_run_state();
-    live_configuration.input_format = input_format;
-    live_configuration.output_format = output_format;
-    run_formats = RunFormats{input_format, output_format, false, false};
-    ap_reader = ApReaderState{};
-    ap_writer = ApWriterState{};
-    cil_reader = CilReaderState{};
-    cil_writer = CilWriterState{};
-    pattern_state = PatternState{};
-}
-
-struct ReadElement {
-    WorkElement element;
-    std::vector<SegmentRecord> segments;
-};
-
-// The work elements of a pen as the reader wrote them, with their segment records.
-inline std::vector<ReadElement> pen_elements(int16_t pen) {
-    close_file(element_stream);
-    close_file(segment_stream);
-    emission.pen_files_open = false;
-    char name[16];
-    std::snprintf(name, sizeof name, "TR%i.$WF", pen);
-    std::string elements = read_file(name);
-    std::snprintf(name, sizeof name, "SG%i.$WF", pen);
-    std::string segments = read_file(name);
-    std::vector<ReadElement> result;
-    for (std::size_t at = 0; at + element_record_size <= elements.size(); at += element_record_size) {
-        ReadElement read;
-        read.element = decode_element(reinterpret_cast<const uint8_t*>(elements.data() + at));
-        for (int i = 0; i < read.element.segment_count && read.element.kind != element_point; ++i) {
-            std::size_t offset = static_cast<std::size_t>(read.element.segment_offset) + i * segment_record_size;
-            if (offset + segment_record_size > segments.size()) break;
-            read.segments.push_back(decode_segment(reinterpret_cast<const uint8_t*>(segments.data() + offset)));
-        }
-        result.push_back(read);
-    }
-    return result;
-}
-
 // An element as text: "path 10000,20000 > 30000,20000 > 30000,15000" or "point 0,0".
 inline std::string element_text(const ReadElement& read) {
-    using drawing_test::point_text;
     if (read.element.kind == element_point) return "point " + point_text(read.element.start);
     std::string text = "path " + point_text(read.element.start);
     for (const SegmentRecord& segment : read.segments) text += " > " + point_text(segment.end);
@@ -107,71 +59,6 @@ inline int draw_path(const FormatDriver& driver, const Point& start, const std::
         return driver.pen_up();
     }
     return 1;
-}
-
-inline void put_word(std::string& bytes, uint16_t word) {
-    bytes.push_back(static_cast<char>(word >> 8));
-    bytes.push_back(static_cast<char>(word & 0xFF));
-}
-inline std::string ap_words(std::initializer_list<uint16_t> words) {
-    std::string bytes;
-    for (uint16_t word : words) put_word(bytes, word);
-    return bytes;
-}
-
-// One item of an AP stream: a command word, or a move of two words.
-struct ApItem {
-    bool is_move = false;
-    uint8_t code = 0;
-    int32_t dx = 0;
-    int32_t dy = 0;
-    std::size_t offset = 0;  // byte position of the item
-};
-
-inline int32_t ap_displacement(uint16_t word) {
-    return (word & 0x4000) ? static_cast<int16_t>(word) : (word & 0x7FFF);
-}
-
-inline std::vector<ApItem> ap_items(const std::string& bytes) {
-    std::vector<ApItem> items;
-    auto word_at = [&](std::size_t i) {
-        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) << 8 | static_cast<uint8_t>(bytes[i + 1]));
-    };
-    for (std::size_t i = 0; i + 1 < bytes.size();) {
-        uint16_t word = word_at(i);
-        ApItem item;
-        item.offset = i;
-        if ((word & 0x8000) && i + 3 < bytes.size()) {
-            item.is_move = true;
-            item.dx = ap_displacement(word);
-            item.dy = ap_displacement(word_at(i + 2));
-            i += 4;
-        } else {
-            item.code = static_cast<uint8_t>(word & 0xFF);
-            i += 2;
-        }
-        items.push_back(item);
-    }
-    return items;
-}
-
-// The items as text, positions summed: "15 06 m100,0 07" style, moves as absolute steps.
-inline std::string ap_text(const std::string& bytes) {
-    std::string text;
-    int32_t x = 0, y = 0;
-    for (const ApItem& item : ap_items(bytes)) {
-        if (!text.empty()) text += " ";
-        char part[48];
-        if (item.is_move) {
-            x += item.dx;
-            y += item.dy;
-            std::snprintf(part, sizeof part, "@%i,%i", x, y);
-        } else {
-            std::snprintf(part, sizeof part, "%02x", item.code);
-        }
-        text += part;
-    }
-    return text;
 }
 
 }  // namespace ap_cil_test

@@ -1,7 +1,7 @@
 // HP-GL to AP-7252A and back with the real program: the same strokes within one step.
 #include <gtest/gtest.h>
 
-#include "ap/round_trip_support.h"
+#include "support/round_trip.h"
 
 namespace {
 

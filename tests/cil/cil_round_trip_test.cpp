@@ -2,7 +2,7 @@
 // and hostile statement files.
 #include <gtest/gtest.h>
 
-#include "ap/round_trip_support.h"
+#include "support/round_trip.h"
 
 namespace {
 

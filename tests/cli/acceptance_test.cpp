@@ -14,8 +14,11 @@
 
 #include "messages/message_table.h"
 #include "platform/codepage866.h"
+#include "support/ap_stream.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -54,11 +57,17 @@ int last_pen(int format) {
 
 // DXCFG_V1 in its file order.
 std::string configuration_file(const Settings& s) {
-    char line[160];
-    std::snprintf(line, sizeof line, "DXCFG_V1 %d 0 %d %d %d %d %d %d 0 %d 0 80 1 %d 3 0 1 1 1 0 1 0\r\n",
-                  s.language, s.device, s.input_format, s.output_format, s.separate_output,
-                  s.coordinates, output_units(s.output_format), s.optimization, s.paper);
-    return std::string(line) + "SCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
+    ConfigurationFile file;
+    file.language = s.language;
+    file.output_device = s.device;
+    file.input_format = s.input_format;
+    file.output_format = s.output_format;
+    file.output_separate = s.separate_output;
+    file.output_coordinates = s.coordinates;
+    file.output_units = output_units(s.output_format);
+    file.optimization = s.optimization;
+    file.paper_size = s.paper;
+    return file.text();
 }
 
 // One record for the pair: input pen n drawn by the output pen n, wrapped into the output's
@@ -80,12 +89,6 @@ void write_setup(const Settings& s) {
     write_file("DRAVINOX.PEN", pen_table_file(s));
 }
 
-std::string russian(int message) { return cp866_to_utf8(message_text_in(message, language_russian)); }
-std::string english(int message) { return cp866_to_utf8(message_text_in(message, language_english)); }
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The line of the text that holds part, without its line end; empty when there is none.
 std::string line_with(const std::string& text, const std::string& part) {
@@ -95,16 +98,6 @@ std::string line_with(const std::string& text, const std::string& part) {
     begin = begin == std::string::npos ? 0 : begin + 1;
     std::size_t end = text.find_first_of("\r\n", at);
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
-// Big-endian AP words.
-std::string ap_words(const std::vector<uint16_t>& words) {
-    std::string bytes;
-    for (uint16_t w : words) {
-        bytes += static_cast<char>(w >> 8);
-        bytes += static_cast<char>(w & 0xFF);
-    }
-    return bytes;
 }
 
 uint16_t step(int steps) { return static_cast<uint16_t>(0x8000 | (steps & 0x7FFF)); }

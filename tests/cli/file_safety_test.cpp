@@ -14,18 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_files.h"
-#include "messages/message_table.h"
-#include "platform/codepage866.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
 #include "support/started_binary.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -118,7 +113,7 @@ TEST(FileSafetyNames, NamesCodePage866CannotHoldAreRefusedAndDeleteNothing) {
         EXPECT_EQ(run.status, 1) << arguments.back();
         // Before the configuration is loaded (its own name refused) the texts are Russian.
         EXPECT_TRUE(contains(run.out, ": Invalid parameter(s)") ||
-                    contains(run.out, ": " + cp866_to_utf8(message_text_in(178, language_russian))))
+                    contains(run.out, ": " + russian(178)))
             << run.out;
         EXPECT_EQ(directory_files(), before) << arguments.back();
     }
@@ -206,9 +201,9 @@ TEST(FileSafetyNames, DotNamesAreHiddenFromWildcardsOnly) {
 TEST(FileSafetyReplace, FullDiskInTheOutputPassLeavesTheOldOutput) {
     for (int separate : {1, 0}) {
         TempDirectory directory;
-        std::string configuration = hp_configuration_text();
-        configuration[configuration.find(" 1 0 2 ") + 1] = static_cast<char>('0' + separate);
-        write_file("DRAVINOX.CFG", configuration);
+        ConfigurationFile configuration = configuration_for(2, 2);
+        configuration.output_separate = separate;
+        write_file("DRAVINOX.CFG", configuration.text());
         write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
         write_file("SMALL.HP", "IN;SP1;PA0,0;PD;PA100,100;PU;SP2;PA0,0;PD;PA100,0;PU;SP3;PD;PA0,100;PU;");
         write_file("BIG.HP", label_drawing(3000));

@@ -6,23 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "messages/message_table.h"
-#include "platform/codepage866.h"
 #include "platform/dos_files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
 
-std::string russian(int message) {
-    return cp866_to_utf8(message_text_in(message, language_russian));
-}
-
 std::string usage_text() { return russian(14) + "\n" + russian(15) + "\n" + russian(16) + "\n"; }
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // A pen table file with its header only: every pair of formats gets a new, empty table.
 void write_empty_pen_table() { write_file("DRAVINOX.PEN", "DRAVINOX_TOL_V1\n"); }

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
 #include "pcad/pdif_template.h"
 #include "platform/dos_files.h"
 #include "support/fake_programs.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A square and a clockwise quarter arc with pen 1, a dashed line with pen 2, in HP 75xx
 // (24.88 um a unit, in PDIF units of 100 um: 1000 becomes 249).

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the configuration tests: a fresh state of every global the configuration,
-// pen table and file name code touch, and line-mode answers with the lines written collected.
+// Shared pieces of the configuration tests: the run globals in menu mode (reset_config_state),
+// line-mode answers with the lines written collected, and the offers of a choice list.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,32 +14,10 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/line_io.h"
-#include "support/line_answers.h"
 #include "run/output_files.h"
 #include "run/run_state.h"
-
-// Menu mode outside start-up: errors are shown and the program goes on, a missing pen table
-// becomes a new table without a word.
-inline void reset_config_state() {
-    close_file(input_stream);
-    live_configuration = Configuration{};
-    live_configuration.language = language_english;
-    saved_configuration = live_configuration;
-    configuration_saved_flag = false;
-    for (int format = 0; format < plot_format_count; ++format)
-        format_defaults[format] = initial_format_defaults[format];
-    choice_lists = initial_choice_lists;
-    input_pen_range = PenRange{1, 24};
-    output_pen_range = PenRange{1, 24};
-    pen_table = PenTableState{};
-    file_names = FileNames{};
-    reporting = ReportingState{};
-    program_state = ProgramState{};
-    program_state.activity = activity_main_menu;
-    run_formats = RunFormats{};
-    output_files = OutputFilesState{};
-    emission = EmissionState{};
-}
+#include "support/line_answers.h"
+#include "support/run_globals.h"
 
 using LineCapture = LineAnswers;
 

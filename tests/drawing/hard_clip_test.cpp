@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drawing_support.h"
+#include "platform/serial_port.h"
 
 namespace {
 
@@ -74,14 +75,47 @@ TEST_F(HardClip, AreasAndWindowsFromTheTables) {
     }
 }
 
-TEST_F(HardClip, PlotterQueryFailsWithoutAPort) {
-    live_configuration.output_device = device_plotter;
-    EXPECT_EQ(compute_hard_clip(format_hp75xx, paper_a4), 0);
-    EXPECT_EQ(compute_hard_clip(format_hp74xx, paper_a3), 0);
-    std::string out = lines.output();
-    EXPECT_NE(out.find("Port error"), std::string::npos);
-    // The sheet plotters never ask the plotter.
+// With the Plotter device an HP plotter is asked for its area: device control and IN;, the
+// paper on HP 74xx, then OH;. The reply is in plotter units whatever the run's input unit.
+TEST_F(HardClip, PlotterIsAskedForItsArea) {
+    struct Case {
+        int16_t format;
+        int16_t paper;
+        const char* reply;
+        const char* query;
+        const char* area;
+    };
+    const Case cases[] = {
+        {format_hp74xx, paper_a, "0,0,10365,7962\r", "\x1b.@1024;3:;IN;PS4;OH;", "0,0 257881,198094 257881x198094"},
+        {format_hp74xx, paper_a3, "\r0,0,15970,10870\r", "\x1b.@1024;3:;IN;PS0;OH;", "0,0 397333,270445 397333x270445"},
+        {format_hp75xx, paper_a3, "-7719,-5739,7719,5739\r", "\x1b.@1024;3:;IN;OH;",
+         "-192048,-142786 192048,142786 384096x285572"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        live_configuration.output_device = device_plotter;
+        input_unit = 50.0;  // an AP input read before
+        MemorySerialPort port;
+        port.answer_after("OH;", c.reply);
+        install_serial_port(0, &port);
+        EXPECT_EQ(compute_hard_clip(c.format, c.paper), 1) << lines.output();
+        install_serial_port(0, nullptr);
+        EXPECT_EQ(port.sent, c.query);
+        EXPECT_EQ(area(), c.area);
+    }
+    // The sheet plotters are never asked.
+    MemorySerialPort port;
+    install_serial_port(0, &port);
     EXPECT_EQ(compute_hard_clip(format_ap7251, paper_a4), 1);
+    install_serial_port(0, nullptr);
+    EXPECT_EQ(port.sent, "");
+}
+
+TEST_F(HardClip, PlotterOnAParallelPortIsAPortError) {
+    live_configuration.output_device = device_plotter;
+    live_configuration.output_port = 2;
+    EXPECT_EQ(compute_hard_clip(format_hp75xx, paper_a3), 0);
+    EXPECT_NE(lines.output().find("LPT1: Port error"), std::string::npos) << lines.output();
 }
 
 TEST_F(HardClip, PlotterReplyGivesTheCornersInInputUnits) {

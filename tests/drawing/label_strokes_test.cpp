@@ -86,19 +86,11 @@ const FormatDriver vectorizing_driver = {
 
 // A label element whose block is its record and text, as a reader leaves it.
 void store_label(const Point& start, const LabelAttributes& attributes, const std::string& text) {
-    PenDrawing pen;
-    WorkElement element;
-    element.segment_offset = 0;
-    element.start = start;
-    element.end = start;
-    element.segment_count = static_cast<uint16_t>(text.size());
-    element.kind = element_label;
     uint8_t bytes[label_attribute_bytes];
     encode_label_attributes(attributes, bytes);
-    pen.segments = std::string(reinterpret_cast<const char*>(bytes), label_attribute_bytes) + text;
-    pen.elements = element_bytes(element);
-    pen.count = 1;
-    pen.store(1);
+    PenFiles pen;
+    pen.add_label(start, start, text, std::string(reinterpret_cast<const char*>(bytes), label_attribute_bytes));
+    pen.write(1);
 }
 
 // The vectorizer draws from the label's own record: nothing of a reader's state is needed.

@@ -23,17 +23,14 @@ protected:
     // Three paths whose element records are stored in the order given (indexes into the paths
     // as their segments were written).
     static void store_reordered(const std::vector<int>& order) {
-        PenDrawing pen;
-        pen.path({0, 0}, {line_to(100, 0), line_to(100, 100)});
-        pen.path({200, 0}, {line_to(300, 0)});
-        pen.path({400, 0}, {line_to(500, 0), line_to(500, 100), line_to(400, 100)});
-        std::string elements;
-        for (int index : order) {
-            auto offset = static_cast<std::size_t>(index) * element_record_size;
-            elements += pen.elements.substr(offset, element_record_size);
-        }
+        PenFiles pen;
+        pen.add_path({0, 0}, {line_to(100, 0), line_to(100, 100)});
+        pen.add_path({200, 0}, {line_to(300, 0)});
+        pen.add_path({400, 0}, {line_to(500, 0), line_to(500, 100), line_to(400, 100)});
+        std::vector<WorkElement> elements;
+        for (int index : order) elements.push_back(pen.elements[static_cast<std::size_t>(index)]);
         pen.elements = elements;
-        pen.store(1);
+        pen.write(1);
     }
 
     static Calls strokes() {

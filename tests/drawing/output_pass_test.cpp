@@ -27,9 +27,9 @@ protected:
                 line_to(2000, 2000)};
     }
     static Calls strokes_of(uint8_t kind) {
-        PenDrawing pen;
-        pen.path({0, 0}, sample_path(), kind);
-        pen.store(1);
+        PenFiles pen;
+        pen.add_path({0, 0}, sample_path(), kind);
+        pen.write(1);
         recording = Recording{};
         EXPECT_EQ(output_pass(), 1);
         return recording.calls;
@@ -67,12 +67,12 @@ TEST_F(OutputPass, MirroredBackwardPathKeepsTheRecordedSense) {
 }
 
 TEST_F(OutputPass, OneOutputFileIsBegunAndEndedOnceAroundAllPens) {
-    PenDrawing two;
-    two.path({0, 0}, {line_to(10, 0)});
-    two.store(2);
-    PenDrawing five;
-    five.point({5, 5});
-    five.store(5);
+    PenFiles two;
+    two.add_path({0, 0}, {line_to(10, 0)});
+    two.write(2);
+    PenFiles five;
+    five.add_point({5, 5});
+    five.write(5);
     ASSERT_EQ(output_pass(), 1);
     EXPECT_EQ(recording.calls,
               (Calls{"begin_output", "begin_pen 2 size 0", "down 0,0", "draw 1 10,0", "up",
@@ -91,12 +91,12 @@ TEST_F(OutputPass, OneFilePerPenWritesOnlyThePensThatHaveElements) {
     std::snprintf(file_names.output_file_name, sizeof file_names.output_file_name, "NAME.P??");
     output_files.pen_number_position = 6;
     write_file("NAME.P07", "left by an earlier run");
-    PenDrawing two;
-    two.path({0, 0}, {line_to(10, 0)});
-    two.store(2);
-    PenDrawing five;
-    five.path({0, 0}, {line_to(0, 10)});
-    five.store(5);
+    PenFiles two;
+    two.add_path({0, 0}, {line_to(10, 0)});
+    two.write(2);
+    PenFiles five;
+    five.add_path({0, 0}, {line_to(0, 10)});
+    five.write(5);
 
     ASSERT_EQ(output_pass(), 1);
     // The new set is written beside the old one, which the run replaces once all is written.
@@ -115,9 +115,9 @@ TEST_F(OutputPass, OneFilePerPenWritesOnlyThePensThatHaveElements) {
 
 TEST_F(OutputPass, PathWhollyOutsideTheWindowGivesNoOutputAtAll) {
     placement.output_window = OutputWindow{0, 0, 100, 100};
-    PenDrawing pen;
-    pen.path({200, 200}, {line_to(300, 300), line_to(200, 400)});
-    pen.store(1);
+    PenFiles pen;
+    pen.add_path({200, 200}, {line_to(300, 300), line_to(200, 400)});
+    pen.write(1);
     ASSERT_EQ(output_pass(), 1);
     EXPECT_EQ(recording.calls, (Calls{"begin_output", "begin_pen 1 size 0", "end_output"}));
 }
@@ -125,32 +125,32 @@ TEST_F(OutputPass, PathWhollyOutsideTheWindowGivesNoOutputAtAll) {
 TEST_F(OutputPass, PointsOutsideTheWindowAreNotDrawn) {
     // Beyond the window may be beyond what the plotter reaches; the border still counts.
     placement.output_window = OutputWindow{0, 0, 100, 100};
-    PenDrawing pen;
-    pen.point({50, -1});
-    pen.point({100, 100});
-    pen.point({101, 50});
-    pen.store(1);
+    PenFiles pen;
+    pen.add_point({50, -1});
+    pen.add_point({100, 100});
+    pen.add_point({101, 50});
+    pen.write(1);
     ASSERT_EQ(output_pass(), 1);
     EXPECT_EQ(recording.calls, (Calls{"begin_output", "begin_pen 1 size 0", "point 100,100", "end_output"}));
 }
 
 TEST_F(OutputPass, PenLeftDownByTheInputIsLiftedFirst) {
     emission.pen_state = pen_is_down;
-    PenDrawing pen;
-    pen.path({1, 1}, {line_to(2, 2)});
-    pen.store(1);
+    PenFiles pen;
+    pen.add_path({1, 1}, {line_to(2, 2)});
+    pen.write(1);
     ASSERT_EQ(output_pass(), 1);
     EXPECT_EQ(recording.calls, (Calls{"begin_output", "begin_pen 1 size 0", "up", "down 1,1",
                                       "draw 1 2,2", "up", "end_output"}));
 }
 
 TEST_F(OutputPass, EachElementKindGoesToItsOperation) {
-    PenDrawing pen;
-    pen.point({5, 5});
-    pen.point({6, 6}, 4);  // kind 4 is skipped
-    pen.point({7, 7}, element_label);
-    pen.point({8, 8}, 9);  // every kind from 5 up is a label
-    pen.store(3);
+    PenFiles pen;
+    pen.add_point({5, 5});
+    pen.add_point({6, 6}, 4);  // kind 4 is skipped
+    pen.add_point({7, 7}, element_label);
+    pen.add_point({8, 8}, 9);  // every kind from 5 up is a label
+    pen.write(3);
     ASSERT_EQ(output_pass(), 1);
     EXPECT_EQ(recording.calls, (Calls{"begin_output", "begin_pen 3 size 0", "point 5,5",
                                       "label 7,7", "label 8,8", "end_output"}));
@@ -160,10 +160,10 @@ TEST_F(OutputPass, EveryPointIsPlacedBeforeItIsHandedOver) {
     run_settings = RunSettings{2.0, 0, 0, window_as_pointed};
     placement.output_window = OutputWindow{1000, 1000, 5000, 5000};
     emission.extents = Extents{100, 100, 1100, 1100};
-    PenDrawing pen;
-    pen.path({100, 100}, {line_to(200, 100)});
-    pen.point({150, 150});
-    pen.store(1);
+    PenFiles pen;
+    pen.add_path({100, 100}, {line_to(200, 100)});
+    pen.add_point({150, 150});
+    pen.write(1);
     ASSERT_EQ(output_pass(), 1);
     EXPECT_TRUE(placement.unit_scale == false);
     EXPECT_EQ(recording.calls, (Calls{"begin_output", "begin_pen 1 size 0", "down 1000,1000",
@@ -175,12 +175,12 @@ TEST_F(OutputPass, EachPenIsBegunWithItsOwnPenParameters) {
     pen_table.entries[1] = PenEntry{2, 300, 10, 20, 30};
     pen_table.entries[3] = PenEntry{5, 700, 40, 50, 60};
     current_pen_parameters.pen_size = 999;  // the pen mapped last while reading
-    PenDrawing two;
-    two.point({0, 0});
-    two.store(2);
-    PenDrawing five;
-    five.point({0, 0});
-    five.store(5);
+    PenFiles two;
+    two.add_point({0, 0});
+    two.write(2);
+    PenFiles five;
+    five.add_point({0, 0});
+    five.write(5);
     ASSERT_EQ(output_pass(), 1);
     EXPECT_EQ(recording.calls[1], "begin_pen 2 size 300");
     EXPECT_EQ(recording.calls[3], "begin_pen 5 size 700");
@@ -192,9 +192,9 @@ TEST_F(OutputPass, PathsWithinTheSegmentCapacityAreDrawnBackwards) {
     memory_figures.free_near_heap = 1048576;  // 49 732 records
     std::vector<SegmentRecord> records;
     for (int i = 1; i <= 300; ++i) records.push_back(line_to(i * 10, (i % 2) * 10));
-    PenDrawing pen;
-    pen.path({0, 0}, records, element_reversed_path);
-    pen.store(1);
+    PenFiles pen;
+    pen.add_path({0, 0}, records, element_reversed_path);
+    pen.write(1);
     ASSERT_EQ(output_pass(), 1);
     ASSERT_EQ(recording.calls.size(), 2u + 1 + 300 + 1 + 1);
     EXPECT_EQ(recording.calls[2], "down 3000,0");
@@ -209,9 +209,9 @@ TEST_F(OutputPass, PathsAboveTheCapacityStreamForwardsAndAreRefusedBackwards) {
               (Calls{"begin_output", "begin_pen 1 size 0", "down 0,0", "draw 1 1000,0",
                      "draw 2 2000,1000 c 1000,1000", "draw 1 2000,2000", "up", "end_output"}));
 
-    PenDrawing pen;
-    pen.path({0, 0}, sample_path(), element_reversed_path);
-    pen.store(1);
+    PenFiles pen;
+    pen.add_path({0, 0}, sample_path(), element_reversed_path);
+    pen.write(1);
     recording = Recording{};
     EXPECT_EQ(output_pass(), 0);
     EXPECT_NE(lines.output().find("BACKWARD on disk"), std::string::npos);
@@ -219,12 +219,12 @@ TEST_F(OutputPass, PathsAboveTheCapacityStreamForwardsAndAreRefusedBackwards) {
 }
 
 TEST_F(OutputPass, FailingOperationStopsThePassAndLeavesLaterPens) {
-    PenDrawing two;
-    two.point({0, 0});
-    two.store(2);
-    PenDrawing five;
-    five.point({0, 0});
-    five.store(5);
+    PenFiles two;
+    two.add_point({0, 0});
+    two.write(2);
+    PenFiles five;
+    five.add_point({0, 0});
+    five.write(5);
     recording.fail_at = 2;  // the point of pen 2
     EXPECT_EQ(output_pass(), 0);
     EXPECT_EQ(recording.calls, (Calls{"begin_output", "begin_pen 2 size 0", "point 0,0"}));
@@ -238,9 +238,9 @@ TEST_F(OutputPass, BypassedPensOnlyBeginNoOutputAndLeaveTheEarlierOutput) {
     live_configuration.output_device = device_disk;
     std::snprintf(file_names.output_file_name, sizeof file_names.output_file_name, "OUT.HPN");
     write_file("OUT.HPN", "an earlier run");
-    PenDrawing bypassed;
-    bypassed.point({0, 0});
-    bypassed.store(0);
+    PenFiles bypassed;
+    bypassed.add_point({0, 0});
+    bypassed.write(0);
     ASSERT_EQ(output_pass(), 1);
     ASSERT_EQ(commit_replacements(output_stream, "OUT.HPN"), 1);
     EXPECT_TRUE(recording.calls.empty());

@@ -36,19 +36,8 @@ protected:
         }
         ASSERT_EQ(end_element(), 1);
     }
-    static std::string file(const char* name) {
-        close_file(element_stream);
-        close_file(segment_stream);
-        emission.pen_files_open = false;
-        return read_file(name);
-    }
-    static WorkElement element_at(const std::string& bytes, std::size_t index) {
-        return decode_element(reinterpret_cast<const uint8_t*>(bytes.data()) + index * element_record_size);
-    }
-    static Point end_of_record(const std::string& bytes, std::size_t index) {
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-        return decode_segment(data + index * segment_record_size).end;
-    }
+    static std::string file(const char* name) { return pen_file_bytes(name); }
+    static Point end_of_record(const std::string& bytes, std::size_t index) { return segment_at(bytes, index).end; }
 
     TempDirectory directory;
     LineAnswers lines;

@@ -94,15 +94,7 @@ protected:
         }
         ASSERT_EQ(end_element(), 1);
     }
-    static std::string file(const char* name) {
-        close_file(element_stream);
-        close_file(segment_stream);
-        emission.pen_files_open = false;
-        return read_file(name);
-    }
-    static WorkElement element_at(const std::string& bytes, std::size_t index) {
-        return decode_element(reinterpret_cast<const uint8_t*>(bytes.data()) + index * element_record_size);
-    }
+    static std::string file(const char* name) { return pen_file_bytes(name); }
 
     TempDirectory directory;
     LineAnswers lines;
@@ -174,7 +166,7 @@ TEST_F(WorkFilesEmission, TwoStretchesOfOnePenAppendInReadingOrder) {
 
     std::string segments = file("SG5.$WF");
     ASSERT_EQ(segments.size(), 3 * segment_record_size);
-    SegmentRecord last = decode_segment(reinterpret_cast<const uint8_t*>(segments.data()) + 2 * segment_record_size);
+    SegmentRecord last = segment_at(segments, 2);
     EXPECT_EQ(last.kind, segment_line);
     EXPECT_EQ(last.end, (Point{600, 500}));
     EXPECT_EQ(last.line_type, line_type_solid);
@@ -189,7 +181,7 @@ TEST_F(WorkFilesEmission, SegmentsCarryTheLineTypeAndPatternInForce) {
     ASSERT_EQ(end_element(), 1);
     std::string segments = file("SG1.$WF");
     ASSERT_EQ(segments.size(), segment_record_size);
-    SegmentRecord record = decode_segment(reinterpret_cast<const uint8_t*>(segments.data()));
+    SegmentRecord record = segment_at(segments, 0);
     EXPECT_EQ(record.line_type, -3);
     EXPECT_EQ(record.pattern_length, 4000);
 }
@@ -273,8 +265,7 @@ TEST_F(WorkFilesEmission, PathLongerThanItsCountGoesOnAsANewPath) {
     EXPECT_EQ(second.segment_offset, static_cast<int32_t>(65535 * segment_record_size));
     std::string records = file("SG1.$WF");
     ASSERT_EQ(records.size(), segments * segment_record_size);
-    SegmentRecord last = decode_segment(reinterpret_cast<const uint8_t*>(records.data()) +
-                                        (segments - 1) * segment_record_size);
+    SegmentRecord last = segment_at(records, static_cast<std::size_t>(segments - 1));
     EXPECT_EQ(last.end, (Point{segments, 0}));
 }
 

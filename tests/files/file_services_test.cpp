@@ -13,6 +13,8 @@
 #include "messages/reporting.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
+#include "support/line_answers.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,36 +24,19 @@ namespace {
 class FileServices : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_state = ProgramState{};
+        reset_run_globals();
         program_state.menu_mode = false;
         program_state.activity = activity_plot_window_dialog;
-        reporting = ReportingState{};
-        memory_figures = MemoryFigures{};
-        live_configuration.language = language_english;
-        lines = std::tmpfile();
-        line_streams.output = lines;
     }
     void TearDown() override {
         for (StreamSlot* slot : {&input_stream, &output_stream, &report_stream, &element_stream,
                                  &segment_stream, &reorder_stream, &slot_a, &slot_b})
             close_file(*slot);
-        line_streams = LineStreams{};
-        std::fclose(lines);
-        memory_figures = MemoryFigures{};
-        program_state = ProgramState{};
-        reporting = ReportingState{};
-        live_configuration = Configuration{};
-    }
-    std::string shown() {
-        std::fflush(lines);
-        std::string text;
-        std::rewind(lines);
-        for (int c; (c = std::fgetc(lines)) != EOF;) text += static_cast<char>(c);
-        return text;
+        reset_run_globals();
     }
 
     TempDirectory directory;
-    std::FILE* lines = nullptr;
+    LineAnswers lines;
     StreamSlot slot_a;
     StreamSlot slot_b;
 };
@@ -96,7 +81,7 @@ TEST_F(FileServices, ReadingFindsTheNameInAnyCaseAndCreatingKeepsIt) {
     ASSERT_EQ(close_file(slot_b), 1);
     EXPECT_TRUE(std::filesystem::exists("NEW.DAT"));
     EXPECT_FALSE(std::filesystem::exists("new.dat"));
-    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(lines.output(), "");
 }
 
 TEST_F(FileServices, FailedOpenReportsTheSystemTextAndLeavesTheSlotEmpty) {
@@ -106,7 +91,7 @@ TEST_F(FileServices, FailedOpenReportsTheSystemTextAndLeavesTheSlotEmpty) {
     EXPECT_STREQ(stream_file_name(slot_a), "");
     EXPECT_EQ(open_file(slot_a, "NODIR\\X.DAT", "wb"), 0);
     EXPECT_EQ(open_file(slot_a, "NODIR\\X.DAT", "rb"), 0);
-    EXPECT_EQ(shown(), "NOPE.DAT: No such file or directory\n\a"
+    EXPECT_EQ(lines.output(), "NOPE.DAT: No such file or directory\n\a"
                        "NODIR\\X.DAT: Path not found\n\aNODIR\\X.DAT: Path not found\n\a");
 }
 
@@ -116,7 +101,7 @@ TEST_F(FileServices, ClosingAnEmptySlotOrTwiceDoesNothing) {
     EXPECT_EQ(close_file(slot_a), 1);
     EXPECT_EQ(close_file(slot_a), 1);
     EXPECT_FALSE(slot_a.is_open());
-    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(lines.output(), "");
     EXPECT_EQ(reporting.error_count, 0);
 }
 
@@ -136,7 +121,7 @@ TEST_F(FileServices, ShortReadReportsTheFileNameAndReadError) {
     EXPECT_STREQ(stream_file_name(element_stream), "TR3.$WF");
     char buffer[5 * 23];
     EXPECT_EQ(read_block(buffer, 23, 5, element_stream), 0);
-    EXPECT_EQ(shown(), "TR3.$WF: Read error\n\a");
+    EXPECT_EQ(lines.output(), "TR3.$WF: Read error\n\a");
     EXPECT_EQ(reporting.error_count, 1);
 }
 
@@ -144,7 +129,7 @@ TEST_F(FileServices, FailedWriteReportsTheFileName) {
     write_file("RO.DAT", "x");
     ASSERT_EQ(open_file(slot_a, "RO.DAT", "rb"), 1);
     EXPECT_EQ(write_block("abc", 1, 3, slot_a), 0);
-    EXPECT_EQ(shown(), "RO.DAT: Write error. Disk full?\n\a");
+    EXPECT_EQ(lines.output(), "RO.DAT: Write error. Disk full?\n\a");
 }
 
 TEST_F(FileServices, HugeTransfersMoveEveryByteInSeveralPasses) {
@@ -173,7 +158,7 @@ TEST_F(FileServices, HugeTransfersMoveEveryByteInSeveralPasses) {
         EXPECT_EQ(file, std::string(block.begin(), block.end())) << c.free_near_heap << " " << c.record_size;
         EXPECT_EQ(back, block);
     }
-    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(lines.output(), "");
 }
 
 TEST_F(FileServices, HugeTransferWithNoRoomForOneRecordTouchesNothing) {
@@ -181,7 +166,7 @@ TEST_F(FileServices, HugeTransferWithNoRoomForOneRecordTouchesNothing) {
     std::vector<unsigned char> block(1000, 1);
     ASSERT_EQ(open_file(slot_a, "HUGE.$WF", "w+b"), 1);
     EXPECT_EQ(filerdwr_huge(1, block.data(), 200, 5, slot_a), 0);
-    EXPECT_EQ(shown(), "FILERDWR_HUGE Error\n\a");
+    EXPECT_EQ(lines.output(), "FILERDWR_HUGE Error\n\a");
     EXPECT_EQ(stream_position(slot_a), 0);
 }
 
@@ -190,7 +175,7 @@ TEST_F(FileServices, HugeReadPastTheEndFails) {
     ASSERT_EQ(open_file(slot_a, "SHORT.$WF", "rb"), 1);
     std::vector<unsigned char> block(200);
     EXPECT_EQ(filerdwr_huge(0, block.data(), 1, 200, slot_a), 0);
-    EXPECT_EQ(shown(), "SHORT.$WF: Read error\n\a");
+    EXPECT_EQ(lines.output(), "SHORT.$WF: Read error\n\a");
 }
 
 TEST_F(FileServices, NumberedExtensionsAreDeletedOnlyFromOneUp) {
@@ -213,7 +198,7 @@ TEST_F(FileServices, WorkFilesGoByTheirOwnNames) {
     EXPECT_EQ(delete_work_files(), 4);
     for (const char* gone : {"TR1.$WF", "SG24.$WF", "tmp.$wf", "OUTPDIF.$WF"}) EXPECT_FALSE(file_exists(gone)) << gone;
     for (const char* kept : {"OLD.$WF", "KEEP.TXT", "$CFGPEN.WF", "TR2.$WF"}) EXPECT_TRUE(file_exists(kept)) << kept;
-    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(lines.output(), "");
 }
 
 // Only NAME.P?? on a base without wildcards deletes more than one file; any other name
@@ -314,7 +299,7 @@ TEST_F(FileServices, AReplacementTakesTheOldFilesPlaceOnlyWhenCommitted) {
     EXPECT_FALSE(slot_a.is_open());
     EXPECT_EQ(read_file("OUT.HPN"), "new");
     EXPECT_EQ(hidden_files(), std::vector<std::string>{});
-    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(lines.output(), "");
 }
 
 TEST_F(FileServices, ANewPenFileSetReplacesTheOldSetWhole) {
@@ -358,6 +343,6 @@ TEST_F(FileServices, ADeviceIsWrittenAsItIsAndADirectoryIsRefused) {
     close_file(slot_a);
     std::filesystem::create_directory("OUT.HPN");
     EXPECT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 0);
-    EXPECT_EQ(shown(), "OUT.HPN: Permission denied\n\a");
+    EXPECT_EQ(lines.output(), "OUT.HPN: Permission denied\n\a");
     EXPECT_EQ(hidden_files(), std::vector<std::string>{});
 }

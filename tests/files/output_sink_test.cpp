@@ -10,6 +10,7 @@
 #include "messages/reporting.h"
 #include "platform/serial_port.h"
 #include "support/line_answers.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -18,19 +19,15 @@ namespace {
 class OutputSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_state = ProgramState{};
+        reset_run_globals();
         program_state.menu_mode = false;
         program_state.activity = activity_plot_window_dialog;
-        reporting = ReportingState{};
-        live_configuration.language = language_english;
     }
     void TearDown() override {
         sink_to_stream(output_stream);
         close_file(output_stream);
         port_sending = PortSending{};
-        program_state = ProgramState{};
-        reporting = ReportingState{};
-        live_configuration = Configuration{};
+        reset_run_globals();
     }
 
     static std::string every_byte_value() {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "stroke_set.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -29,9 +30,13 @@ constexpr PaperCase paper_a1{6, 386612, 274378};
 // DXCFG_V1 for a disk run from HP 75xx to the given format: Absolute, HP units,
 // optimization NO, text vectorizing NO, 80-byte records, Metric paper.
 std::string configuration(int output_format, int paper, int coordinates = 0, int record_length = 80) {
-    return "DXCFG_V1 0 0 1 2 " + std::to_string(output_format) + " 1 " + std::to_string(coordinates) + " 2 0 1 1 " +
-           std::to_string(record_length) + " 1 " + std::to_string(paper) +
-           " 3 0 1 1 1 0 1 0\r\nSCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
+    ConfigurationFile file;
+    file.output_format = output_format;
+    file.output_coordinates = coordinates;
+    file.text_vectorizing = 1;
+    file.record_length = record_length;
+    file.paper_size = paper;
+    return file.text();
 }
 
 // A pen table with one record for (HP 75xx, output format): input pen n drawn by pen n.

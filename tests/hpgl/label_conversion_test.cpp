@@ -4,44 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
-#include "hpgl/stroke_set.h"
+#include "support/label_runs.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 constexpr double hp_unit = 24.88;  // micrometres per plotter unit
-
-// English, Disk, HP 75xx in and out, absolute coordinates, no optimization (the output keeps
-// the order of the input), record length 0 (one line), metric A4.
-std::string label_configuration(bool vectorizing) {
-    return std::string("DXCFG_V1 0 0 1 2 2 1 0 2 0 1 ") + (vectorizing ? "0" : "1") +
-           " 0 1 0 3 0 1 1 1 0 1 0\r\n"
-           "SCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
-}
-
-std::string read_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Converts the HP-GL text and returns the output file, or "" when the run failed.
-std::string convert(const std::string& input, bool vectorizing, std::vector<std::string> options = {}) {
-    write_file("DRAVINOX.CFG", label_configuration(vectorizing));
-    write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
-    write_file("IN.HPG", input);
-    std::vector<std::string> arguments = {"IN.HPG", "OUT.PLT", "-O", "N"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    RunResult result = run_dravinox(arguments, "Y\nY\nY\nY\n");
-    EXPECT_EQ(result.status, 0) << result.out;
-    return result.status == 0 ? read_bytes("OUT.PLT") : "";
-}
 
 // The commands of our own HP-GL output, each with its ";" (LB with its text and ETX);
 // device-control sequences and the final line end are left out.
@@ -110,7 +83,7 @@ TEST(HpglLabelConversion, LabelOriginPlacesTheWrittenLabel) {
     };
     std::string input = "IN;SP1;";
     for (int origin : origins) input += "PA3000,2000;LO" + std::to_string(origin) + ";LBABCD\x03";
-    std::string output = convert(input, false);
+    std::string output = convert_labels(input, false);
 
     std::vector<std::string> expected;
     for (const auto& offset : offsets) {
@@ -132,7 +105,7 @@ TEST(HpglLabelConversion, CharacterCommandsAreWrittenOnlyWhereTheyChange) {
         "DI;SL0.25;LBE\x03"
         "CS3;LBF\x03"
         "DF;LBG\x03";
-    std::vector<std::string> written = commands_from(convert(input, false), "LBA");
+    std::vector<std::string> written = commands_from(convert_labels(input, false), "LBA");
     const std::vector<std::string> expected = {
         "LBA\x03;",
         "PA172,0;", "SI0.5000,0.7000;", "LBB\x03;",
@@ -152,7 +125,7 @@ TEST(HpglLabelConversion, MirroredTextRunsBackwardsWithANegativeHeight) {
     std::string input = "IN;SP1;PA0,0;PD;PA400,0;PU;PA100,100;LBAB\x03";
     // The drawing spans x 0 to 11038 um (the label ends two spacings after 2488): the start
     // mirrors to 8550 um, 344 units.
-    std::vector<std::string> written = commands_from(convert(input, false, {"-I"}), "PA344,100;");
+    std::vector<std::string> written = commands_from(convert_labels(input, false, {"-I"}), "PA344,100;");
     const std::vector<std::string> expected = {"PA344,100;", "DI-1.0000,0.0000;", "SI0.2850,-0.3750;",
                                                "LBAB\x03;"};
     ASSERT_GE(written.size(), expected.size());
@@ -163,7 +136,7 @@ TEST(HpglLabelConversion, MirroredTextRunsBackwardsWithANegativeHeight) {
 TEST(HpglLabelConversion, TextHeldUnderAnotherTerminatorIsWrittenWithoutItsEtx) {
     TempDirectory directory;
     std::string input = "IN;SP1;PA100,100;DT;LBsemi colon;PA200,200;DT*LBa\x03" "b*";
-    std::vector<std::string> written = commands_from(convert(input, false), "LB");
+    std::vector<std::string> written = commands_from(convert_labels(input, false), "LB");
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[0], "LBsemi colon\x03;");
     EXPECT_EQ(written[1], "PA200,200;");
@@ -173,7 +146,7 @@ TEST(HpglLabelConversion, TextHeldUnderAnotherTerminatorIsWrittenWithoutItsEtx) 
 TEST(HpglLabelConversion, CharacterPlotReturnsUnderTheCarriageReturnPoint) {
     TempDirectory directory;
     std::string input = "IN;SP1;PA1000,1000;LBAB\x03" "CP;LBCD\x03" "CP;LBEF\x03";
-    std::vector<std::string> written = commands_from(convert(input, false), "PA1000,1000;");
+    std::vector<std::string> written = commands_from(convert_labels(input, false), "PA1000,1000;");
     // One line feed is 7500 um: 301.4 units down, then the same place again.
     const std::vector<std::string> expected = {"PA1000,1000;", "LBAB\x03;", "PA1000,699;", "LBCD\x03;",
                                                "PA1000,699;", "LBEF\x03;"};
@@ -184,7 +157,7 @@ TEST(HpglLabelConversion, CharacterPlotReturnsUnderTheCarriageReturnPoint) {
 
 TEST(HpglLabelConversion, VectorizedLabelsAreStrokesOfTheFont) {
     TempDirectory directory;
-    std::string output = convert("IN;SP1;PA1000,1000;SI0.5,0.7;LBII\x03", true);
+    std::string output = convert_labels("IN;SP1;PA1000,1000;SI0.5,0.7;LBII\x03", true);
     EXPECT_EQ(output.find("LB"), std::string::npos);
     std::vector<Stroke> strokes = read_strokes(output);
     ASSERT_EQ(strokes.size(), 6u);  // I has three strokes
@@ -200,7 +173,7 @@ TEST(HpglLabelConversion, VectorizedLabelsAreStrokesOfTheFont) {
 
 TEST(HpglLabelConversion, VectorizedDirectionTurnsAndIsRestoredByDefaultDirection) {
     TempDirectory directory;
-    std::string output = convert("IN;SP1;PA1000,1000;DI0,1;LBLLLL\x03PA3000,1000;DI;LBLLLL\x03", true);
+    std::string output = convert_labels("IN;SP1;PA1000,1000;DI0,1;LBLLLL\x03PA3000,1000;DI;LBLLLL\x03", true);
     std::vector<Stroke> strokes = read_strokes(output);
     ASSERT_EQ(strokes.size(), 8u);  // L is one stroke
     Box up = box_of(strokes, 0, 4), across = box_of(strokes, 4, 4);
@@ -214,7 +187,7 @@ TEST(HpglLabelConversion, VectorizedDirectionTurnsAndIsRestoredByDefaultDirectio
 
 TEST(HpglLabelConversion, VectorizedLineFeedStartsTheNextLineUnderTheFirstCharacter) {
     TempDirectory directory;
-    std::string output = convert("IN;SP1;PA1000,2000;LBLL\r\nLL\x03", true);
+    std::string output = convert_labels("IN;SP1;PA1000,2000;LBLL\r\nLL\x03", true);
     std::vector<Stroke> strokes = read_strokes(output);
     ASSERT_EQ(strokes.size(), 4u);
     EXPECT_NEAR(strokes[2][0].x, strokes[0][0].x, 1);
@@ -224,14 +197,14 @@ TEST(HpglLabelConversion, VectorizedLineFeedStartsTheNextLineUnderTheFirstCharac
 
 TEST(HpglLabelConversion, ControlCharactersDrawNothingAndDoNotAdvance) {
     TempDirectory directory;
-    std::string plain = convert("IN;SP1;PA1000,2000;LBAB\x03", true);
-    std::string with_controls = convert("IN;SP1;PA1000,2000;LBA\x01\x07\x1B\x1A" "B\x03", true);
+    std::string plain = convert_labels("IN;SP1;PA1000,2000;LBAB\x03", true);
+    std::string with_controls = convert_labels("IN;SP1;PA1000,2000;LBA\x01\x07\x1B\x1A" "B\x03", true);
     EXPECT_TRUE(compare_strokes(read_strokes(plain), read_strokes(with_controls), 0).empty());
 }
 
 TEST(HpglLabelConversion, LabelWithThePenDownContinuesTheLineFromItsEnd) {
     TempDirectory directory;
-    std::string output = convert("IN;SP1;PA0,0;PD;PA1000,0;LBAB\x03PA2000,0;PU;", false);
+    std::string output = convert_labels("IN;SP1;PA0,0;PD;PA1000,0;LBAB\x03PA2000,0;PU;", false);
     std::vector<Stroke> strokes = read_strokes(output);
     ASSERT_EQ(strokes.size(), 2u);
     EXPECT_NEAR(strokes[0].back().x, 1000, 0);
@@ -243,8 +216,8 @@ TEST(HpglLabelConversion, LabelWithThePenDownContinuesTheLineFromItsEnd) {
 TEST(HpglLabelConversion, MirroredVectorizedLabelIsMirroredWithTheDrawing) {
     TempDirectory directory;
     std::string input = "IN;SP1;PA0,0;PD;PA1000,0;PU;PA0,100;LBL\x03";
-    std::vector<Stroke> plain = read_strokes(convert(input, true));
-    std::vector<Stroke> mirrored = read_strokes(convert(input, true, {"-I"}));
+    std::vector<Stroke> plain = read_strokes(convert_labels(input, true));
+    std::vector<Stroke> mirrored = read_strokes(convert_labels(input, true, {"-I"}));
     ASSERT_EQ(plain.size(), 2u);
     ASSERT_EQ(mirrored.size(), 2u);
     // The L's foot runs right from its stem; mirrored about the drawing's middle it runs left.

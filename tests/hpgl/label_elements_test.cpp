@@ -1,11 +1,9 @@
 // Label elements as the reader writes them into the work files of pen 1.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,57 +12,35 @@
 #include "hpgl/labels.h"
 #include "hpgl/lexer.h"
 #include "hpgl/reader.h"
+#include "support/memory_input.h"
+#include "support/pen_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::string file_bytes(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class HpglLabelElements : public ::testing::Test {
 protected:
     void SetUp() override {
-        label_state = LabelState{};
-        emission = EmissionState{};
+        reset_run_globals();
         emission.current_output_pen = 1;  // as if SP1 had been mapped
-        hpgl_reader = HpglReaderState{};
-        hpgl_lexer = HpglLexerState{};
-        hpgl_coordinates = HpglCoordinateState{};
-        input_unit = 24.88;
-        plotter_position = Point{};
     }
     void TearDown() override {
-        close_input();
-        close_file(element_stream);
-        close_file(segment_stream);
+        input_.reset();
+        close_pen_files();
     }
 
     // Runs LB on the text (which must end with the terminator) at the current point.
     int label(const std::string& text) {
-        close_input();
-        input_ = text;
-        input_stream.stream = fmemopen(input_.data(), input_.size(), "rb");
+        input_.reset();
+        input_.emplace(text);
         return hpgl_lb();
     }
-    void close_input() {
-        if (input_stream.stream != nullptr) std::fclose(input_stream.stream);
-        input_stream.stream = nullptr;
-    }
 
-    std::vector<WorkElement> elements() {
-        close_file(element_stream);
-        close_file(segment_stream);
-        std::string bytes = file_bytes("TR1.$WF");
-        std::vector<WorkElement> list;
-        for (std::size_t at = 0; at + element_record_size <= bytes.size(); at += element_record_size)
-            list.push_back(decode_element(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
-        return list;
-    }
+    std::vector<WorkElement> elements() { return read_elements(1); }
 
     TempDirectory directory_;
-    std::string input_;
+    std::optional<MemoryInput> input_;
 };
 
 }  // namespace
@@ -135,7 +111,7 @@ TEST_F(HpglLabelElements, TextBlockHoldsTheAttributesThenTheCharacters) {
     uint8_t attributes[label_attribute_bytes];
     encode_label_attributes(label_state, attributes);
     std::string expected(reinterpret_cast<const char*>(attributes), label_attribute_bytes);
-    std::string segments = file_bytes("SG1.$WF");
+    std::string segments = pen_file_bytes("SG1.$WF");
     EXPECT_EQ(segments, expected + "AB\r\nC" + expected);
 }
 
@@ -201,8 +177,7 @@ TEST_F(HpglLabelElements, LabelWithThePenDownEndsThePathWhereItsLastSegmentEnds)
 }
 
 TEST_F(HpglLabelElements, BufferedLabelIsDrawnByPrintBuffer) {
-    std::string input = "XYZ\x03";
-    input_stream.stream = fmemopen(input.data(), input.size(), "rb");
+    input_.emplace("XYZ\x03");
     ASSERT_EQ(hpgl_pb(), read_ok);  // nothing buffered yet: an empty label
     ASSERT_EQ(hpgl_bl(), read_ok);
     ASSERT_EQ(hpgl_pb(), read_ok);
@@ -212,7 +187,7 @@ TEST_F(HpglLabelElements, BufferedLabelIsDrawnByPrintBuffer) {
     EXPECT_EQ(list[0].segment_count, 0);
     EXPECT_EQ(list[1].segment_count, 3);
     EXPECT_EQ(list[2].segment_count, 3);
-    EXPECT_EQ(file_bytes("SG1.$WF").substr(label_attribute_bytes * 2, 3), "XYZ");
+    EXPECT_EQ(pen_file_bytes("SG1.$WF").substr(label_attribute_bytes * 2, 3), "XYZ");
 }
 
 TEST_F(HpglLabelElements, LabelWithoutASelectedPenGoesNowhere) {

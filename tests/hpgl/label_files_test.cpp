@@ -5,45 +5,23 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
 #include "config/configuration.h"
 #include "drawing/stroke_font.h"
 #include "hpgl/reader.h"
-#include "hpgl/stroke_set.h"
+#include "support/label_runs.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 constexpr double hp_unit = 24.88;
 
-std::string read_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string fixture(const std::string& name) {
-    return read_bytes(std::string(DRAVINOX_SOURCE_DIR) + "/tests/hpgl/fixtures/" + name);
-}
-
-std::string configuration(bool vectorizing) {
-    return std::string("DXCFG_V1 0 0 1 2 2 1 0 2 0 1 ") + (vectorizing ? "0" : "1") +
-           " 0 1 0 3 0 1 1 1 0 1 0\r\n"
-           "SCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
-}
-
-std::string convert(const std::string& input, bool vectorizing) {
-    write_file("DRAVINOX.CFG", configuration(vectorizing));
-    write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
-    write_file("IN.HPG", input);
-    RunResult result = run_dravinox({"IN.HPG", "OUT.PLT", "-O", "N"}, "Y\nY\nY\nY\nY\nY\n");
-    EXPECT_EQ(result.status, 0) << result.out;
-    return result.status == 0 ? read_bytes("OUT.PLT") : "";
+    return read_file(std::string(DRAVINOX_SOURCE_DIR) + "/tests/hpgl/fixtures/" + name);
 }
 
 struct Label {
@@ -169,7 +147,7 @@ void expect_labels_where_the_input_puts_them(const std::string& name) {
     std::vector<Label> wanted = LabelScanner(input, p1, p2).scan();
     ASSERT_FALSE(wanted.empty()) << name;
 
-    std::string written_output = convert(input, false);
+    std::string written_output = convert_labels(input, false);
     std::vector<Label> written = LabelScanner(written_output, p1, p2).scan();
     ASSERT_EQ(written.size(), wanted.size()) << name;
 
@@ -191,7 +169,7 @@ void expect_labels_where_the_input_puts_them(const std::string& name) {
 
     // Vectorized, the first stroke of each label's first visible character starts where that
     // character's first grid point lies, seen from the label's start.
-    std::vector<Stroke> drawn = read_strokes(convert(input, true));
+    std::vector<Stroke> drawn = read_strokes(convert_labels(input, true));
     std::size_t checked = 0;
     for (const Label& label : written) {
         double length = std::hypot(label.run, label.rise);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "drawing/work_files.h"
@@ -10,6 +11,8 @@
 #include "hpgl/labels.h"
 #include "hpgl/lexer.h"
 #include "hpgl/reader.h"
+#include "support/memory_input.h"
+#include "support/run_globals.h"
 
 namespace {
 
@@ -17,30 +20,18 @@ namespace {
 class LabelCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        label_state = LabelState{};
-        emission = EmissionState{};
-        hpgl_reader = HpglReaderState{};
+        reset_run_globals();
         hpgl_reader.p1_defined = true;
         hpgl_reader.p2_defined = true;
-        hpgl_lexer = HpglLexerState{};
-        hpgl_coordinates = HpglCoordinateState{};
-        input_unit = 24.88;
-        plotter_position = Point{};
     }
-    void TearDown() override { close_input(); }
+    void TearDown() override { input_.reset(); }
 
     void feed(const std::string& text) {
-        close_input();
-        input_ = text;
-        input_stream.stream = fmemopen(input_.data(), input_.size(), "rb");
-        ASSERT_NE(input_stream.stream, nullptr);
-    }
-    void close_input() {
-        if (input_stream.stream != nullptr) std::fclose(input_stream.stream);
-        input_stream.stream = nullptr;
+        input_.reset();
+        input_.emplace(text);
     }
 
-    std::string input_;
+    std::optional<MemoryInput> input_;
 };
 
 }  // namespace
@@ -200,9 +191,7 @@ TEST_F(LabelCommands, TerminatorIsTheVeryNextByte) {
         EXPECT_EQ(label_state.label_terminator, c.terminator) << c.input;
     }
     // A DT at the very end of the input ends it and keeps the terminator.
-    input_.clear();
-    close_input();
-    input_stream.stream = std::tmpfile();
+    feed("");
     EXPECT_EQ(hpgl_dt(), end_of_input);
     EXPECT_EQ(label_state.label_terminator, ' ');
 }
@@ -271,9 +260,7 @@ TEST_F(LabelCommands, CharacterPlotWithoutParametersReturnsToTheCarriageReturnPo
 }
 
 TEST(LabelMove, MovesAlongAndAcrossTheLabelDirection) {
-    emission = EmissionState{};
-    label_state = LabelState{};
-    input_unit = 24.88;
+    reset_run_globals();
     label_state.run = -1;
     label_state.rise = 0;
     update_label_direction();

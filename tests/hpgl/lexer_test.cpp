@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "hpgl_test_support.h"
+#include "support/line_answers.h"
+#include "support/memory_input.h"
+#include "support/run_globals.h"
 
 namespace {
 
@@ -151,7 +153,7 @@ TEST_F(HpglLexer, EscapeSequencesBetweenCommands) {
 TEST_F(HpglLexer, SyntaxErrorsAskAndResumeAfterTheOffendingByte) {
     std::string many_yes;
     for (int i = 0; i < 20; ++i) many_yes += "Y\n";
-    ScriptedAnswers answers(many_yes);
+    LineAnswers answers(many_yes);
     const LexerCase cases[] = {
         {"a small letter", "pPA", "mm", "ok ! | ok PA"},
         {"a tab between commands", "\tPU", "mm", "ok ! | ok PU"},
@@ -167,7 +169,7 @@ TEST_F(HpglLexer, SyntaxErrorsAskAndResumeAfterTheOffendingByte) {
 }
 
 TEST_F(HpglLexer, SyntaxErrorAnsweredNoStops) {
-    ScriptedAnswers answers("N\n");
+    LineAnswers answers("N\n");
     EXPECT_EQ(trace("PA~PU", "mm"), "ok PA | stop !");
 }
 

@@ -6,24 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "hpgl_test_support.h"
+#include "support/line_answers.h"
+#include "support/memory_input.h"
+#include "support/pen_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::string point_text(const Point& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-
 // One line per element, pens in order: "P1 path 0,0>4976,0 L2488,0 L4976,0".
 std::string describe_work_files() {
-    close_file(element_stream);
-    close_file(segment_stream);
+    close_pen_files();
     std::string out;
-    for (int pen = 0; pen <= 24; ++pen) {
+    for (int16_t pen = 0; pen <= 24; ++pen) {
         if (emission.pen_element_counts[pen] == 0) continue;
-        std::string elements = read_file("TR" + std::to_string(pen) + ".$WF");
-        std::string segments = read_file("SG" + std::to_string(pen) + ".$WF");
-        for (std::size_t at = 0; at + element_record_size <= elements.size(); at += element_record_size) {
-            WorkElement e = decode_element(reinterpret_cast<const uint8_t*>(elements.data() + at));
+        for (const ReadElement& read : pen_elements(pen)) {
+            const WorkElement& e = read.element;
             if (!out.empty()) out += "\n";
             out += "P" + std::to_string(pen) + " ";
             const char* kinds[] = {"none", "path", "reversed", "point", "4", "label"};
@@ -33,19 +31,14 @@ std::string describe_work_files() {
                 out += " x" + std::to_string(e.segment_count);
                 continue;
             }
-            for (int i = 0; i < e.segment_count; ++i) {
-                std::size_t offset = static_cast<std::size_t>(e.segment_offset) + i * segment_record_size;
-                if (offset + segment_record_size > segments.size()) {
-                    out += " <missing>";
-                    break;
-                }
-                SegmentRecord s = decode_segment(reinterpret_cast<const uint8_t*>(segments.data() + offset));
+            for (const SegmentRecord& s : read.segments) {
                 const char* kind = s.kind == segment_line ? "L" : s.kind == segment_clockwise ? "CW" : "CCW";
                 out += std::string(" ") + kind + point_text(s.end);
                 if (s.kind != segment_line) out += "@" + point_text(s.centre) + "/" + std::to_string(s.chord_angle);
                 if (s.line_type != line_type_solid)
                     out += " t" + std::to_string(s.line_type) + ":" + std::to_string(s.pattern_length);
             }
+            if (read.segments.size() < e.segment_count) out += " <missing>";
         }
     }
     return out;
@@ -219,12 +212,11 @@ TEST_F(HpglReader, InputWindowFromIwAndPs) {
 }
 
 TEST_F(HpglReader, SyntaxErrorsAskWithTheMnemonic) {
-    ScriptedAnswers answers("Y\nY\nY\nY\nY\nY\nY\n");
-    testing::internal::CaptureStdout();
+    LineAnswers answers("Y\nY\nY\nY\nY\nY\nY\n");
     // An odd IP, a CI without radius, an AA without sweep, a PS with a negative size, a
     // window with three values: each asks, and the drawing goes on.
     EXPECT_EQ(read("SP1;IP100;CI;AA10,10;PS-5,5;IW1,2,3;CT7;PD;PA100,0;PU;"), 1);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = answers.output();
     for (const char* subject : {") IP: HPGL syntax error", ") CI: HPGL syntax error", ") AA: HPGL syntax error",
                                 ") PS: HPGL syntax error", ") IW: HPGL syntax error", ") CT: HPGL syntax error"})
         EXPECT_NE(out.find(subject), std::string::npos) << subject << "\n" << out;
@@ -235,25 +227,22 @@ TEST_F(HpglReader, SyntaxErrorsAskWithTheMnemonic) {
 
 TEST_F(HpglReader, UnsupportedCommandsAskOncePerOccurrence) {
     {
-        ScriptedAnswers answers("Y\nY\n");
-        testing::internal::CaptureStdout();
+        LineAnswers answers("Y\nY\n");
         EXPECT_EQ(read("SP1;WG10,0,90;PD;PA100,0;ZZ;PU;"), 1);
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = answers.output();
         EXPECT_NE(out.find(") WG: Unsupported comand"), std::string::npos) << out;
         EXPECT_NE(out.find(") ZZ: Unsupported comand"), std::string::npos) << out;
         EXPECT_EQ(drawing_, "P1 path 0,0>2488,0 L2488,0");
     }
     reset_hpgl_run_state();
-    ScriptedAnswers answers("N\n");
-    testing::internal::CaptureStdout();
+    LineAnswers answers("N\n");
     EXPECT_EQ(read("SP1;PD;PA100,0;WG10,0,90;PA200,0;PU;"), 0);
-    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(HpglReader, BadInputNeverCrashes) {
     std::string many_yes;
     for (int i = 0; i < 400; ++i) many_yes += "Y\n";
-    ScriptedAnswers answers(many_yes);
+    LineAnswers answers(many_yes);
     std::string garbage;
     uint32_t seed = 12345;
     for (int i = 0; i < 3000; ++i) {
@@ -270,13 +259,11 @@ TEST_F(HpglReader, BadInputNeverCrashes) {
         "SP30;PD;PA1,1;PU;SP-3;PD;PA2,2;PU;",                          // missing pens
         "SP1;LB" + std::string(300, 'x'),                               // overlong label
     };
-    testing::internal::CaptureStdout();
     for (const std::string& input : inputs) {
         reset_hpgl_run_state();
         int result = read(input);
         EXPECT_TRUE(result == 0 || result == 1);
     }
-    testing::internal::GetCapturedStdout();
 }
 
 TEST(HpglCommandTable, SortedAndEveryRowFoundByItsMnemonic) {

@@ -10,7 +10,7 @@
 
 #include "config/configuration.h"
 #include "hpgl/writer.h"
-#include "hpgl_test_support.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {

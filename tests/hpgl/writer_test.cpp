@@ -11,12 +11,11 @@
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
 #include "hpgl/writer.h"
-#include "hpgl_test_support.h"
+#include "support/expected_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-const std::string expected_directory = std::string(DRAVINOX_SOURCE_DIR) + "/tests/hpgl/expected/";
 
 // 1 plotter unit = 24.88 um: these points are whole plotter units.
 Point units(int32_t x, int32_t y) { return Point{truncate_to_int32(x * 24.88), truncate_to_int32(y * 24.88)}; }
@@ -51,9 +50,7 @@ protected:
     }
 
     void expect_matches_file(const std::string& name, const std::string& output) {
-        std::string path = expected_directory + name;
-        if (std::getenv("DRAVINOX_UPDATE_EXPECTED") != nullptr) write_file(path, output);
-        EXPECT_EQ(output, read_file(path)) << name;
+        expect_matches_expected_file("hpgl", name, output);
     }
 
     // A straight segment in the line type the plotter holds, so that no LT is written.
@@ -291,14 +288,26 @@ TEST_F(HpglWriter, ServerOutputHasNoRecords) {
     EXPECT_EQ(out, "\x1b.@1024;3:;IN;PA0,0;SP1;PA100,200;PD;SP;IW;PA0,0;\r\n");
 }
 
-TEST_F(HpglWriter, PlotterOutputIsAPortError) {
-    use_format(format_hp75xx);
+// A plot for the plotter goes into its spool as a disk file without records would: every byte
+// the same, the closing CR LF included, whatever the record length.
+TEST_F(HpglWriter, PlotterOutputIsDiskOutputWithoutRecords) {
+    use_format(format_hp74xx);
+    auto plot = [] {
+        EXPECT_EQ(hpgl_begin_output(), 1);
+        EXPECT_EQ(hpgl_begin_pen(2), 1);
+        EXPECT_EQ(hpgl_move_pen_down(units(100, 200)), 1);
+        EXPECT_EQ(hpgl_pen_up(), 1);
+        EXPECT_EQ(hpgl_end_output(), 1);
+    };
+    live_configuration.output_record_length = 0;
+    std::string disk = output_of(plot);
+    SetUp();
+    use_format(format_hp74xx);
     live_configuration.output_device = device_plotter;
-    testing::internal::CaptureStdout();
-    std::string out = output_of([] { EXPECT_EQ(hpgl_begin_output(), 0); });
-    std::string shown = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "");
-    EXPECT_NE(shown.find("Port error"), std::string::npos) << shown;
+    live_configuration.output_record_length = 20;
+    std::string plotter = output_of(plot);
+    EXPECT_EQ(plotter, "\x1b.@1024;3:;IN;PS4;PA0,0;SP2;PA100,200;PD;PU;SP;IW;PA0,0;\r\n");
+    EXPECT_EQ(plotter, disk);
 }
 
 TEST_F(HpglWriter, WriteFailureStopsTheOutput) {

@@ -13,17 +13,11 @@
 #include "messages/program_state.h"
 #include "platform/console.h"
 #include "platform/line_io.h"
+#include "support/line_answers.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string contents_of(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    return text;
-}
 
 // Remembers the question and status rows as they stood when each key was read.
 class SnapshotConsole : public MemoryConsole {
@@ -43,9 +37,7 @@ public:
 class Reporting : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_state = ProgramState{};
-        reporting = ReportingState{};
-        live_configuration.language = language_english;
+        reset_run_globals();
         output = std::tmpfile();
         input = std::tmpfile();
         line_streams.output = output;
@@ -58,9 +50,7 @@ protected:
         line_streams = LineStreams{};
         std::fclose(output);
         std::fclose(input);
-        program_state = ProgramState{};
-        reporting = ReportingState{};
-        live_configuration = Configuration{};
+        reset_run_globals();
     }
     // A command-line conversion run: plain lines, copies into the run report.
     void command_line_run() {

@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/cli_files.h"
-#include "hpgl/stroke_set.h"
+#include "support/plot_files.h"
 #include "support/run_binary.h"
+#include "support/stroke_set.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -88,9 +88,9 @@ std::vector<Piece> pieces_of(const std::string& output) {
 }
 
 std::string configuration_with(int optimization) {
-    return "DXCFG_V1 0 0 1 2 2 1 0 2 0 " + std::to_string(optimization) +
-           " 0 80 1 2 3 0 1 1 1 0 1 0\r\n"
-           "SCH SCH\r\nHP HPN\r\nHP HPN\r\nAP P00\r\nAP P00\r\nCIL P00\r\nP00 P00\r\n";
+    ConfigurationFile file;
+    file.optimization = optimization;
+    return file.text();
 }
 
 TEST(OptimizerConversion, EveryModeDrawsTheSameStrokes) {

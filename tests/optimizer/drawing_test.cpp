@@ -16,9 +16,10 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "optimizer/optimizer.h"
-#include "optimizer/pen_files.h"
 #include "platform/memory_figures.h"
 #include "run/run_state.h"
+#include "support/pen_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -14,9 +14,10 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "optimizer/optimizer.h"
-#include "optimizer/pen_files.h"
 #include "platform/memory_figures.h"
 #include "run/run_state.h"
+#include "support/pen_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -140,6 +141,38 @@ TEST_F(OptimizerPen, StoredNearestOrderStaysAsItWas) {
         EXPECT_EQ(read_file("SG2.$WF"), pen.segment_bytes);
         EXPECT_EQ(optimizer_totals.travel_after, optimizer_totals.travel_before);
         TearDown();
+    }
+}
+
+TEST_F(OptimizerPen, StoredOrderStaysWhenTheNewOneIsNotShorter) {
+    // Points on a line, reached from (0,0), nearest first with ties to the one stored first.
+    // As long: -100, -300, 100 is 700 like the stored order, only another. Longer: 100, 300,
+    // -200 is 800, the far side left for last.
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+    } cases[] = {
+        {"as long", {{-300, 0}, {-100, 0}, {100, 0}}},
+        {"longer", {{-200, 0}, {100, 0}, {300, 0}}},
+    };
+    for (const Case& c : cases) {
+        for (int16_t mode : {optimization_fast, optimization_slow}) {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+            SetUp();
+            PenFiles pen;
+            for (const Point& p : c.points) pen.add_point(p);
+            pen.write(1);
+
+            Lines lines = run_optimizer(mode);
+
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[1], "Tool N 1: number of elements=    3 (Opt= 0%)");
+            EXPECT_EQ(read_file("TR1.$WF"), pen.element_bytes());
+            EXPECT_EQ(optimizer_totals.travel_before, 700u);
+            EXPECT_EQ(optimizer_totals.travel_after, 700u);
+            EXPECT_EQ(emission.pen_element_counts[1], 3);
+            TearDown();
+        }
     }
 }
 

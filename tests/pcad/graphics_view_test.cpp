@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
 #include "config/configuration.h"
 #include "config/file_names.h"
 #include "config/pen_table.h"
@@ -24,16 +23,16 @@
 #include "pcad/graphics_view.h"
 #include "pcad/pdif_writer.h"
 #include "platform/dos_files.h"
-#include "run/run_test_support.h"
 #include "support/fake_programs.h"
 #include "support/line_answers.h"
+#include "support/plot_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 extern char** environ;
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 bool work_files_left() {
     for (const auto& entry : std::filesystem::directory_iterator("."))

@@ -13,26 +13,21 @@
 #include "messages/reporting.h"
 #include "pcad/hand_over_file.h"
 #include "support/line_answers.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class HandOverFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_state = ProgramState{};
+        reset_run_globals();
         program_state.menu_mode = false;
         // At start-up an error ends the program; here it is only reported.
         program_state.activity = activity_conversion_run;
-        reporting = ReportingState{};
-        live_configuration = Configuration{};
-        live_configuration.language = language_english;
-        file_names = FileNames{};
         set_name(file_names.configuration_file_name, "$TMP.CFG");
         set_name(file_names.pen_table_file_name, "$TMP.PEN");
-        configuration_saved_flag = false;
         pen_table.file_valid = false;
     }
     void expect_untouched(const std::string& what) {

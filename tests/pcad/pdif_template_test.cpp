@@ -12,11 +12,11 @@
 #include "pcad/pdif_template.h"
 #include "pcad/pdif_writer.h"
 #include "support/line_answers.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
+#include "support/texts.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string section(int n) {
     std::string text = pdif_template_text();
@@ -32,11 +32,9 @@ bool ends_with(const std::string& text, const std::string& end) {
 class Extraction : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_state = ProgramState{};
+        reset_run_globals();
         program_state.menu_mode = false;
         program_state.activity = activity_schematic_conversion;
-        live_configuration.language = language_english;
-        reporting = ReportingState{};
     }
     TempDirectory directory;
     LineAnswers lines;

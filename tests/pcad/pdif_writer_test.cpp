@@ -16,6 +16,7 @@
 #include "pcad/pdif_template.h"
 #include "pcad/pdif_writer.h"
 #include "support/line_answers.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,23 +27,14 @@ Point p(int32_t x, int32_t y) { return Point{x, y}; }
 class SchOutput : public ::testing::Test {
 protected:
     void begin(int16_t units = units_metric, int32_t width = 1000, int32_t height = 1000) {
-        program_state = ProgramState{};
+        reset_run_globals();
         program_state.menu_mode = false;
         program_state.activity = activity_schematic_conversion;
-        reporting = ReportingState{};
-        live_configuration = Configuration{};
-        live_configuration.language = language_english;
         live_configuration.output_units = units;
-        emission = EmissionState{};
         emission.extents = Extents{0, 0, width, height};
-        run_counts = RunCounts{};
         run_counts.drawing_width = width;
         run_counts.drawing_height = height;
-        run_settings = RunSettings{};
-        output_pass_state = OutputPassState{};
-        current_pen_parameters = PenParameters{};
         current_pen_parameters.pen_size = 300;
-        pdif_writer = PdifWriterState{};
         pdif_writer.program_file = DRAVINOX_BINARY;
         ASSERT_EQ(sch_begin_output(), 1) << lines.output();
         header_end = static_cast<std::size_t>(stream_position(pdif_stream));

@@ -6,15 +6,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "support/line_answers.h"
 
-std::string contents_of(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    return text;
-}
+namespace {
 
 class PlatformLineIo : public ::testing::Test {
 protected:

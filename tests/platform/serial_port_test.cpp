@@ -158,6 +158,21 @@ TEST_F(PtySerialPort, ClosedFarEndIsAPortThatIsNotThere) {
     EXPECT_EQ(port.receive(byte), serial_status::time_out);
 }
 
+// Programmed again after its line hung up, the port opens the device anew: a plotter
+// plugged back in (here a new pty under the same name) is found.
+TEST_F(PtySerialPort, InitializeOpensAHungUpDeviceAnew) {
+    TermiosSerialPort port("COM2");
+    port.initialize(0xE3);
+    ASSERT_TRUE(port.present());
+    close(master);
+    SetUp();
+    port.initialize(0xE3);
+    ASSERT_TRUE(port.present()) << port.last_error();
+    EXPECT_EQ(port.status() & serial_status::ready, serial_status::ready);
+    EXPECT_EQ(port.send('x') & serial_status::errors, 0);
+    EXPECT_EQ(read_master(), "x");
+}
+
 TEST(PlatformSerialPort, MissingDeviceIsNotThere) {
     setenv("DRAVINOX_COM1", "/nonexistent/tty-for-dravinox", 1);
     TermiosSerialPort port("COM1");

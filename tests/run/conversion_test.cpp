@@ -13,7 +13,8 @@
 #include "messages/reporting.h"
 #include "platform/line_io.h"
 #include "run/run_state.h"
-#include "run/run_test_support.h"
+#include "support/line_answers.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,41 +23,17 @@ class RunConversion : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_run_globals();
-        pen_table = PenTableState{};
         // A command-line run past start-up: messages are plain lines and nothing waits.
         program_state.menu_mode = false;
         program_state.main_menu_wanted = false;
         program_state.activity = activity_plot_window_dialog;
         break_requested = 0;
-        captured = std::tmpfile();
-        answers = std::tmpfile();
-        line_streams.output = captured;
-        line_streams.input = answers;
         write_file("DRAVINOX.PEN", "DRAVINOX_TOL_V1\n");
     }
-    void TearDown() override {
-        line_streams = LineStreams{};
-        std::fclose(captured);
-        std::fclose(answers);
-        break_requested = 0;
-    }
-    std::string printed() {
-        std::fflush(captured);
-        std::rewind(captured);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(captured)) != EOF) text.push_back(static_cast<char>(c));
-        return text;
-    }
-    void answer(const char* text) {
-        std::fputs(text, answers);
-        std::fflush(answers);
-        std::rewind(answers);
-    }
+    void TearDown() override { break_requested = 0; }
 
     TempDirectory directory;
-    std::FILE* captured = nullptr;
-    std::FILE* answers = nullptr;
+    LineAnswers lines;
 };
 
 struct FormatCase {
@@ -128,19 +105,19 @@ TEST_F(RunConversion, FailedReportWriteStopsTheRun) {
     reporting.last_write_result = -1;
     EXPECT_EQ(check_progress(), 0);
     EXPECT_EQ(reporting.last_write_result, 0);
-    EXPECT_NE(printed().find("DRAVINOX.REP: "), std::string::npos) << printed();
+    EXPECT_NE(lines.output().find("DRAVINOX.REP: "), std::string::npos) << lines.output();
 }
 
 TEST_F(RunConversion, BreakAnsweredYesGoesOn) {
-    answer("y\n");
+    lines.answer("y\n");
     break_requested = 1;
     EXPECT_EQ(check_progress(), 1);
     EXPECT_EQ(break_requested, 0);
-    EXPECT_NE(printed().find("User break!"), std::string::npos) << printed();
+    EXPECT_NE(lines.output().find("User break!"), std::string::npos) << lines.output();
 }
 
 TEST_F(RunConversion, BreakAnsweredNoEndsTheProgram) {
-    answer("n\n");
+    lines.answer("n\n");
     break_requested = 1;
     EXPECT_EXIT(check_progress(), ::testing::ExitedWithCode(1), "");
 }

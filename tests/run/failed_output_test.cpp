@@ -5,21 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
-#include "config/configuration.h"
-#include "config/file_names.h"
-#include "config/pen_table.h"
-#include "drawing/clipping.h"
-#include "drawing/hard_clip.h"
-#include "drawing/output_pass.h"
-#include "drawing/placement.h"
-#include "drawing/work_files.h"
-#include "files/file_services.h"
-#include "messages/program_state.h"
-#include "messages/reporting.h"
 #include "run/driver_table.h"
-#include "run/run_state.h"
 #include "support/line_answers.h"
+#include "support/plot_files.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -40,20 +29,7 @@ int begin_pen_then_fail(int16_t pen) {
 class RunFailedOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        live_configuration = Configuration{};
-        saved_configuration = live_configuration;
-        file_names = FileNames{};
-        pen_table = PenTableState{};
-        run_formats = RunFormats{};
-        run_settings = RunSettings{};
-        run_counts = RunCounts{};
-        run_output_state = RunOutputState{};
-        reporting = ReportingState{};
-        emission = EmissionState{};
-        placement = PlacementState{};
-        output_pass_state = OutputPassState{};
-        clipping = ClippingState{};
-        program_state = ProgramState{};
+        reset_run_globals();
         program_state.menu_mode = false;
         program_state.main_menu_wanted = false;
         failing_pens_seen = 0;

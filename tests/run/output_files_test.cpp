@@ -12,9 +12,11 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/line_io.h"
+#include "drawing/plotter_output.h"
 #include "run/output_files.h"
 #include "run/run_state.h"
-#include "run/run_test_support.h"
+#include "support/line_answers.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -52,23 +54,8 @@ protected:
         reset_run_globals();
         program_state.menu_mode = false;
         program_state.activity = activity_plot_window_dialog;  // errors do not end the program
-        output_files = OutputFilesState{};
-        captured = std::tmpfile();
-        line_streams.output = captured;
     }
-    void TearDown() override {
-        close_file(output_stream);
-        line_streams = LineStreams{};
-        if (captured) std::fclose(captured);
-    }
-    std::string printed() {
-        std::fflush(captured);
-        std::rewind(captured);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(captured)) != EOF) text.push_back(static_cast<char>(c));
-        return text;
-    }
+    void TearDown() override { close_file(output_stream); }
     void use_disk_pen_files(int16_t format, const char* name) {
         live_configuration.output_device = device_disk;
         live_configuration.output_format = format;
@@ -80,7 +67,7 @@ protected:
     }
 
     TempDirectory directory;
-    std::FILE* captured = nullptr;
+    LineAnswers lines;
 };
 
 TEST_F(OutputFiles, NamesFollowDeviceFormatAndPenFiles) {
@@ -118,8 +105,8 @@ TEST_F(OutputFiles, EachPenFileIsCreatedUnderItsNumber) {
     ASSERT_EQ(commit_replacements(output_stream, "NAME.P??"), 1);
     EXPECT_TRUE(file_exists("NAME.P03"));
     EXPECT_TRUE(file_exists("NAME.P12"));
-    EXPECT_NE(printed().find("Creating NAME.P03...\n"), std::string::npos) << printed();
-    EXPECT_NE(printed().find("Creating NAME.P12...\n"), std::string::npos);
+    EXPECT_NE(lines.output().find("Creating NAME.P03...\n"), std::string::npos) << lines.output();
+    EXPECT_NE(lines.output().find("Creating NAME.P12...\n"), std::string::npos);
 }
 
 TEST_F(OutputFiles, OneOutputFileKeepsItsName) {
@@ -159,14 +146,40 @@ TEST_F(OutputFiles, SchematicOpensNothing) {
     EXPECT_FALSE(file_exists("X.SCH"));
 }
 
-TEST_F(OutputFiles, PlotterPortIsRefused) {
+// A plot for the plotter is spooled: its size is known before its first byte goes out.
+TEST_F(OutputFiles, PlotterOutputGoesToASpool) {
     live_configuration.output_device = device_plotter;
     live_configuration.output_port = 1;
     run_formats.output_format = format_hp75xx;
     name_output_file();
-    EXPECT_EQ(open_output_for_pen(1), 0);
-    EXPECT_NE(printed().find("COM2: Port error"), std::string::npos) << printed();
-    EXPECT_EQ(reporting.error_count, 1);
+    plotter_position = Point{5, 6};
+    ASSERT_EQ(open_output_for_pen(1), 1) << lines.output();
+    EXPECT_TRUE(output_stream.is_open());
+    EXPECT_STREQ(stream_file_name(output_stream), "PLOT0001.PLT");
+    EXPECT_EQ(plotter_position.x, 0);
+    EXPECT_NE(lines.output().find("Writing data...\n"), std::string::npos) << lines.output();
+    EXPECT_EQ(lines.output().find("Begin for tool"), std::string::npos) << lines.output();
+    abandon_plot();
+    EXPECT_FALSE(file_exists("PLOT0001.PLT"));
+}
+
+// One file per pen: the operator is asked to put each pen in; no stops without a message.
+TEST_F(OutputFiles, PlotterAsksForEachPen) {
+    live_configuration.output_device = device_plotter;
+    live_configuration.output_separate_files = choice_yes;
+    run_formats.output_format = format_hp75xx;
+    run_formats.output_separate = true;
+    name_output_file();
+    LineAnswers answers("y\nn\n");
+    ASSERT_EQ(open_output_for_pen(3), 1);
+    abandon_plot();
+    EXPECT_EQ(open_output_for_pen(5), 0);
+    EXPECT_EQ(answers.output(), "Begin for tool 3 : (Y/N)\n"
+                                "Press:  [ESC] for cancel\n"
+                                "Writing data...\n"
+                                "Begin for tool 5 : (Y/N)\n");
+    EXPECT_EQ(reporting.error_count, 0);
+    EXPECT_FALSE(output_stream.is_open());
 }
 
 TEST_F(OutputFiles, ServerOpensTheDeviceOnceForAllPens) {
@@ -189,7 +202,7 @@ TEST_F(OutputFiles, ServerOpensTheDeviceOnceForAllPens) {
     close_file(output_stream);
     unsetenv("DRAVINOX_LPT2");
     EXPECT_EQ(read_file("printer"), "first second");
-    EXPECT_EQ(printed().find("Creating"), std::string::npos);
+    EXPECT_EQ(lines.output().find("Creating"), std::string::npos);
 }
 
 TEST_F(OutputFiles, MissingServerDeviceIsReportedNotCreated) {
@@ -202,7 +215,7 @@ TEST_F(OutputFiles, MissingServerDeviceIsReportedNotCreated) {
     EXPECT_EQ(open_output_for_pen(1), 0);
     unsetenv("DRAVINOX_LPT3");
     EXPECT_FALSE(file_exists(device));
-    EXPECT_NE(printed().find("LPT3: "), std::string::npos) << printed();
+    EXPECT_NE(lines.output().find("LPT3: "), std::string::npos) << lines.output();
 }
 
 }  // namespace

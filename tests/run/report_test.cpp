@@ -14,7 +14,7 @@
 #include "platform/line_io.h"
 #include "run/report.h"
 #include "run/run_state.h"
-#include "run/run_test_support.h"
+#include "support/run_globals.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
+#include "support/plot_files.h"
 #include "config/configuration.h"
 #include "config/file_names.h"
 #include "config/pen_table.h"

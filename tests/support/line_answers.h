@@ -6,6 +6,17 @@
 
 #include "platform/line_io.h"
 
+// Everything written to the file so far; further writes go on at its end.
+inline std::string contents_of(std::FILE* file) {
+    std::string text;
+    if (!file) return text;
+    std::fflush(file);
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    std::fseek(file, 0, SEEK_END);
+    return text;
+}
+
 class LineAnswers {
 public:
     explicit LineAnswers(const std::string& answers = "") {
@@ -26,18 +37,18 @@ public:
     LineAnswers(const LineAnswers&) = delete;
     LineAnswers& operator=(const LineAnswers&) = delete;
 
-    // Everything written so far.
-    std::string output() const {
-        std::string text;
-        if (!output_) return text;
-        std::fflush(output_);
-        long end = std::ftell(output_);
-        std::rewind(output_);
-        text.resize(static_cast<std::size_t>(end < 0 ? 0 : end));
-        text.resize(std::fread(text.data(), 1, text.size(), output_));
-        std::fseek(output_, 0, SEEK_END);
-        return text;
+    // More answers, read after those not read yet.
+    void answer(const std::string& more) {
+        if (!input_) return;
+        long at = std::ftell(input_);
+        std::fseek(input_, 0, SEEK_END);
+        std::fwrite(more.data(), 1, more.size(), input_);
+        std::fflush(input_);
+        std::fseek(input_, at < 0 ? 0 : at, SEEK_SET);
     }
+
+    // Everything written so far.
+    std::string output() const { return contents_of(output_); }
 
 private:
     std::FILE* input_ = nullptr;

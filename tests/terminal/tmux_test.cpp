@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_files.h"
 #include "support/fake_programs.h"
+#include "support/plot_files.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
