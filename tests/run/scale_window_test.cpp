@@ -129,8 +129,8 @@ TEST_F(ScaleWindow, NoScaleCarriesAStrokeOutOfTheWindow) {
                         EXPECT_EQ(escapes.outside, 0)
                             << settings << ": " << escapes.first_outside.x << "," << escapes.first_outside.y
                             << " outside " << w.xl << "," << w.yb << " " << w.xr << "," << w.yt;
-                        if (result == 0) EXPECT_GT(escapes.points, 0) << settings;
                         if (result == 0) {
+                            EXPECT_GT(escapes.points, 0) << settings;
                             EXPECT_GE(w.xl, hard_clip.x0) << settings;
                             EXPECT_LE(w.xr, hard_clip.x1) << settings;
                             EXPECT_GE(w.yb, hard_clip.y0) << settings;
