@@ -586,17 +586,39 @@ int delete_matching_files(const char* pattern) {
     return dos_remove(pattern) == 0 ? 1 : 0;
 }
 
-int delete_work_files() {
-    int deleted = 0;
-    char name[16];
+namespace {
+
+// Whether a name (any case) is one of the program's work files: TR<pen>.$WF, SG<pen>.$WF for
+// pens 0 to 24 as "%i" writes them, or one of the fixed names.
+bool is_own_work_file(const std::string& found) {
+    std::string name = found;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const char* fixed : work_file_names)
+        if (name == fixed) return true;
+    char own[16];
     for (int pen = 0; pen <= 24; ++pen) {
         for (const char* format : {"TR%i.$WF", "SG%i.$WF"}) {
-            pen_file_name(name, sizeof name, format, static_cast<int16_t>(pen));
-            if (dos_remove(name) == 0) ++deleted;
+            pen_file_name(own, sizeof own, format, static_cast<int16_t>(pen));
+            if (name == own) return true;
         }
     }
-    for (const char* fixed : work_file_names)
-        if (dos_remove(fixed) == 0) ++deleted;
+    return false;
+}
+
+}  // namespace
+
+int delete_work_files() {
+    // One look at the directory; each file found is deleted by its own name, and only if it
+    // is one of ours.
+    DosFindState search;
+    std::string found;
+    std::vector<std::string> ours;
+    for (bool more = dos_find_first("*.$WF", search, found); more; more = dos_find_next(search, found))
+        if (is_own_work_file(found)) ours.push_back(found);
+    int deleted = 0;
+    for (const std::string& name : ours)
+        if (dos_remove(name.c_str()) == 0) ++deleted;
     return deleted;
 }
 
