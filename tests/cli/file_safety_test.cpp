@@ -346,7 +346,7 @@ TEST(FileSafetyOddFiles, FifoAsConfigurationEndsWithAMessageWithinASecond) {
     ASSERT_EQ(mkfifo("DRAVINOX.CFG", 0644), 0);
     StartedRun run({"DRAW.HP"});
     EXPECT_EQ(run.wait_for_end(1000), 1);
-    EXPECT_TRUE(contains(run.out(), "DRAVINOX.CFG: ")) << run.out();
+    EXPECT_TRUE(contains(run.out(), "DRAVINOX.CFG: Not a regular file")) << run.out();
 }
 
 TEST(FileSafetyOddFiles, FifoDirectoryOrDeviceIsRefusedAtOnce) {
