@@ -219,7 +219,7 @@ struct Replacement {
     std::string name;          // as the caller spelled it, for the reports
     std::FILE* stream = nullptr;  // while it is open
     StreamSlot* slot = nullptr;
-    bool synced = false;
+    bool failed = false;          // its close failed (reported): it never takes the old one's place
 };
 struct ReplacementTable {
     std::vector<Replacement> pending;
@@ -336,7 +336,7 @@ int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool 
         return 0;
     }
     keep_in_slot(slot, stream, file, name, mode);
-    replacements.pending.push_back(Replacement{temporary_path, final_path, name, stream, &slot, false});
+    replacements.pending.push_back(Replacement{temporary_path, final_path, name, stream, &slot});
     return 1;
 }
 
@@ -364,6 +364,8 @@ int commit_replacements(StreamSlot& slot, const char* old_files) {
                 old_paths.push_back(old_path);
         }
     }
+    for (const Replacement& entry : mine)
+        if (entry.failed) result = 0;
     std::vector<std::string> new_paths;
     for (Replacement& entry : mine) {
         if (result == 0) break;
@@ -453,6 +455,7 @@ int close_file(StreamSlot& slot) {
     int closed = std::fclose(stream);
     int error_number = synced != 0 ? synced : errno;
     if (synced != 0) closed = EOF;
+    if (replacement && closed != 0) replacement->failed = true;
     // The stream wrote its last bytes from this buffer while it closed.
     std::free(buffer);
     if (closed != 0) {

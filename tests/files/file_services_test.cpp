@@ -1,6 +1,10 @@
 #include "files/file_services.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -300,6 +304,29 @@ TEST_F(FileServices, AReplacementTakesTheOldFilesPlaceOnlyWhenCommitted) {
     EXPECT_EQ(read_file("OUT.HPN"), "new");
     EXPECT_EQ(hidden_files(), std::vector<std::string>{});
     EXPECT_EQ(lines.output(), "");
+}
+
+// In a child process: a replacement whose bytes wait in the stream's buffer, written out only
+// at the close, where the file may grow no further. The child ends with the commit's result.
+// closed_first: the close fails before the commit (and its result is not looked at).
+[[noreturn]] void commit_past_the_size_limit(bool closed_first) {
+    StreamSlot slot;
+    if (open_replacement(slot, "OUT.HPN", "w+b", false) != 1) std::exit(9);
+    std::fputs(std::string(1000, 'n').c_str(), slot.stream);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (closed_first) close_file(slot);
+    std::exit(commit_replacements(slot, "OUT.HPN"));
+}
+
+TEST_F(FileServices, AReplacementThatCannotBeWrittenOutNeverTakesThePlace) {
+    for (bool closed_first : {false, true}) {
+        write_file("OUT.HPN", "old");
+        EXPECT_EXIT(commit_past_the_size_limit(closed_first), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(read_file("OUT.HPN"), "old");
+        EXPECT_EQ(hidden_files(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(FileServices, ANewPenFileSetReplacesTheOldSetWhole) {
