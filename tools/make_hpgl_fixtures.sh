@@ -26,6 +26,10 @@ PLOT
 # plotutils graph: user scaling (IP, SC), a frame (EA), circles as symbols (CI).
 printf '0 0\n1 1\n2 0\n3 3\n4 1\n' | HPGL_VERSION=1 graph -T hpgl -S 4 0.05 > plotutils_graph.hpgl
 
+# plotutils graph in HP-GL 1.5: the same kind of plot with filled symbols, drawn as polygons
+# (PM, EP, FP) and wedges (WG) that the HP 75xx commands do not have.
+printf '0 0\n1 1\n2 0\n3 3\n4 1\n' | HPGL_VERSION=1.5 graph -T hpgl -S 16 0.05 -q 0.3 > plotutils_hpgl15.hpgl
+
 # plotutils plot: a metafile with a polyline, a quarter arc (AA), a circle (CI) and a
 # relative-looking zig-zag.
 cat > arcs.meta <<'META'

@@ -110,12 +110,9 @@ int cil_begin_pen(int16_t pen) {
     return check_progress();
 }
 
-// CIL-5000 has no text of its own: labels are drawn as strokes when text vectorizing is on
-// (the only choice the configuration offers for this format).
-int cil_write_label() {
-    if (live_configuration.text_vectorizing != choice_yes) return 1;
-    return vectorize_label();
-}
+// CIL-5000 has no text of its own: labels are always drawn as strokes, also under a
+// configuration that says NO to text vectorizing (the screens offer only YES here).
+int cil_write_label() { return vectorize_label(); }
 
 int cil_write_point() {
     const Point start = emission.element_being_built.start;

@@ -293,11 +293,15 @@ int build_output_name(char* name) {
         cut_at_extension(name);
     }
     if (add_default_extension(name, extension) == 0) return 0;
-    const char* dot = extension_dot(name);
-    output_files.pen_number_position = dot != nullptr ? static_cast<int>(dot - name) + 2 : -1;
+    output_files.pen_number_position = pen_number_position_in(name);
     return 1;
 }
 
 }  // namespace
 
 int name_output_file() { return build_output_name(file_names.output_file_name); }
+
+int pen_number_position_in(const char* name) {
+    const char* dot = extension_dot(name);
+    return dot != nullptr ? static_cast<int>(dot - name) + 2 : -1;
+}

@@ -32,6 +32,9 @@ extern OutputFilesState output_files;
 // Builds the output file name in place from the output device, format and separate-files
 // setting: 1, or 0 when the completed name does not fit (reported).
 int name_output_file();
+// Where the pen number goes in a one-file-per-pen name: the second character after the "."
+// of its name part's extension (NAME.P?? -> 6, ./SUB.D/OUT.P?? -> 14); -1 without one.
+int pen_number_position_in(const char* name);
 // Device name of an output port (COM1 ... PRN).
 const char* port_device_name(int16_t port);
 

@@ -311,6 +311,17 @@ int clip_segment(const SegmentRecord& record) {
         draw_all = true;
     }
 
+    if (!draw_all && straight && list.count == 0 && clipping.current_outcode != 0 && end_code != 0) {
+        // From outside to outside without a crossing strictly inside a border: the line may
+        // still run along a border or through two corners, and that piece is inside.
+        Point entry;
+        Point exit;
+        if (visible_interval(segment_start, record.end, entry, exit) && !(entry == exit)) {
+            if (!enter_window(entry) || !leave_window(copy, exit)) return 0;
+        }
+        clipping.current_outcode = end_code;
+        return 1;
+    }
     if (!draw_all) {
         for (int i = 0; i < list.count; ++i) {
             const Point& p = list.entries[i].point;

@@ -66,7 +66,54 @@ int draw_glyph(const uint8_t* glyph, const Point& origin, int32_t unit_x, int32_
     return 1;
 }
 
+// Walks a label's characters as the vectorizer draws them: each glyph at its origin, the
+// origin on by the spacing after it, CR back to the line's start, LF one line feed down, the
+// other control codes in place. glyph (strokes, origin) returns 0 to stop.
+template <typename Glyph>
+int walk_glyphs(const LabelAttributes& label, const LabelDirection& direction, Point origin,
+                const uint8_t* text, std::size_t count, Glyph glyph) {
+    Point line_start = origin;
+    double cosine = direction.cosine;
+    double sine = direction.sine;
+    for (std::size_t i = 0; i < count; ++i) {
+        uint8_t c = text[i];
+        if (c == 13) {
+            origin = line_start;
+        } else if (c == 10) {
+            origin.x = truncate_to_int32(origin.x + label.line_feed * sine);
+            origin.y = truncate_to_int32(origin.y - label.line_feed * cosine);
+            line_start = origin;
+        } else if (c >= 32) {
+            if (!glyph(glyph_strokes(c), origin)) return 0;
+            origin.x = truncate_to_int32(origin.x + label.character_spacing * cosine);
+            origin.y = truncate_to_int32(origin.y + label.character_spacing * sine);
+        }
+    }
+    return 1;
+}
+
 }  // namespace
+
+void extend_extents_by_label_strokes(const Point& start, const LabelAttributes& label, const uint8_t* text,
+                                     std::size_t count) {
+    const LabelDirection direction = label_direction(label.run, label.rise);
+    int32_t unit_x = round_quotient(label.character_width, 4);
+    int32_t unit_y = round_quotient(label.character_height, 6);
+    const Point pen = emission.current_point;
+    walk_glyphs(label, direction, start, text, count, [&](const uint8_t* glyph, const Point& origin) {
+        int strokes = *glyph++;
+        for (int s = 0; s < strokes; ++s) {
+            int points = *glyph++;
+            for (int p = 0; p < points; ++p, glyph += 2) {
+                emission.current_point =
+                    transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, label.slant, direction);
+                extend_extents();
+            }
+        }
+        return 1;
+    });
+    emission.current_point = pen;
+}
 
 void encode_label_attributes(const LabelAttributes& attributes, uint8_t* bytes) {
     put_bytes(bytes + 0, static_cast<uint16_t>(attributes.active_set), 2);
@@ -142,24 +189,10 @@ int vectorize_label() {
     if (!read_label_block(label, text)) return 0;
     const LabelDirection direction = label_direction(label.run, label.rise);
 
-    Point origin = output_pass_state.element_start_as_read;
-    Point line_start = origin;
     int32_t unit_x = round_quotient(label.character_width, 4);
     int32_t unit_y = round_quotient(label.character_height, 6);
-    double cosine = direction.cosine;
-    double sine = direction.sine;
-    for (uint8_t c : text) {
-        if (c == 13) {
-            origin = line_start;
-        } else if (c == 10) {
-            origin.x = truncate_to_int32(origin.x + label.line_feed * sine);
-            origin.y = truncate_to_int32(origin.y - label.line_feed * cosine);
-            line_start = origin;
-        } else if (c >= 32) {
-            if (!draw_glyph(glyph_strokes(c), origin, unit_x, unit_y, label.slant, direction)) return 0;
-            origin.x = truncate_to_int32(origin.x + label.character_spacing * cosine);
-            origin.y = truncate_to_int32(origin.y + label.character_spacing * sine);
-        }
-    }
-    return 1;
+    return walk_glyphs(label, direction, output_pass_state.element_start_as_read, text.data(), text.size(),
+                       [&](const uint8_t* glyph, const Point& origin) {
+                           return draw_glyph(glyph, origin, unit_x, unit_y, label.slant, direction);
+                       });
 }

@@ -2,6 +2,7 @@
 // Label elements of the drawing: the attributes a label records in the segment file ahead of
 // its text, and the text vectorizer that draws it with the stroke font through the output
 // pass, for every writer that draws text as strokes.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,3 +46,9 @@ int read_label_block(LabelAttributes& attributes, std::vector<uint8_t>& text);
 
 // write_label of the formats that draw text as strokes, and of HP-GL with text vectorizing.
 int vectorize_label();
+
+// Takes every point of the glyph strokes of a label starting at start into the extents, as
+// vectorize_label would draw them: box-drawing glyphs reach past the text's cell, and the
+// output window must hold them. The current point is left where it was.
+void extend_extents_by_label_strokes(const Point& start, const LabelAttributes& label, const uint8_t* text,
+                                     std::size_t count);

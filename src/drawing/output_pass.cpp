@@ -8,9 +8,11 @@
 #include "config/file_names.h"
 #include "config/pen_table.h"
 #include "drawing/clipping.h"
+#include "drawing/label_strokes.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
 #include "drawing/plotter_output.h"
+#include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "platform/memory_figures.h"
 #include "drawing/run_data.h"
@@ -112,8 +114,7 @@ int output_path() {
     return end_stroke();
 }
 
-int output_pen(int16_t pen, int32_t count) {
-    const FormatDriver& driver = output_pass_driver();
+int open_pen_files_for_output(int16_t pen) {
     if (!open_pen_element_file(pen, "rb")) return 0;
     if (!open_pen_segment_file(pen, "rb")) return 0;
     // The optimizer's order reads paths from all over the segment file: a small buffer keeps
@@ -122,15 +123,11 @@ int output_pen(int16_t pen, int32_t count) {
     std::setvbuf(segment_stream.stream, segment_read_buffer, _IOFBF, sizeof segment_read_buffer);
     // After one seek the stream knows its position: the test before each path's seek is then
     // had without a system call.
-    if (!seek_file(segment_stream, 0, seek_start)) return 0;
-    if (run_formats.output_separate || output_pass_state.first_file_pending) {
-        if (!run_hooks.open_output_for_pen(pen)) return 0;
-        if (!driver.begin_output()) return 0;
-        clipping.output_unit = driver.output_unit();
-        output_pass_state.first_file_pending = false;
-    }
-    take_pen_parameters(pen);
-    if (!driver.begin_pen(pen)) return 0;
+    return seek_file(segment_stream, 0, seek_start);
+}
+
+// Every element of the open pen files, placed, clipped and handed to the driver.
+int output_elements(const FormatDriver& driver, int32_t count) {
     for (int32_t n = 0; n < count; ++n) {
         uint8_t bytes[element_record_size];
         if (!read_block(bytes, element_record_size, 1, element_stream)) return 0;
@@ -148,9 +145,67 @@ int output_pen(int16_t pen, int32_t count) {
             if (!output_path()) return 0;
         }
     }
+    return 1;
+}
+
+int output_pen(int16_t pen, int32_t count) {
+    const FormatDriver& driver = output_pass_driver();
+    if (!open_pen_files_for_output(pen)) return 0;
+    if (run_formats.output_separate || output_pass_state.first_file_pending) {
+        if (!run_hooks.open_output_for_pen(pen)) return 0;
+        if (!driver.begin_output()) return 0;
+        clipping.output_unit = driver.output_unit();
+        output_pass_state.first_file_pending = false;
+    }
+    take_pen_parameters(pen);
+    if (!driver.begin_pen(pen)) return 0;
+    if (!output_elements(driver, count)) return 0;
     if (run_formats.output_separate && (!driver.end_output() || !send_plot_spool())) return 0;
     delete_pen_files(pen);
     return 1;
+}
+
+// The probe's row: it writes nothing, and the first operation that would put ink on the paper
+// stops the walk. Labels are drawn as strokes, so that a text counts where it shows.
+struct Probe {
+    bool marked = false;
+};
+Probe probe;
+
+int probe_mark() {
+    probe.marked = true;
+    return 0;
+}
+int probe_nothing() { return 1; }
+int probe_begin_pen(int16_t) { return 1; }
+int probe_move_pen_down(const Point&) { return probe_mark(); }
+int probe_draw_segment(const SegmentRecord&) { return probe_mark(); }
+double probe_output_unit() { return 1.0; }
+const FormatDriver probe_row = {
+    probe_nothing,       // read_input
+    probe_nothing,       // begin_output
+    probe_begin_pen,     // begin_pen
+    vectorize_label,     // write_label
+    probe_mark,          // write_point
+    probe_move_pen_down, // move_pen_down
+    probe_nothing,       // pen_up
+    probe_draw_segment,  // draw_segment
+    probe_nothing,       // end_output
+    probe_output_unit,
+};
+
+// 1 when some element of the drawing would be drawn, else 0; -1 after a reported failure.
+int probe_drawing() {
+    probe = Probe{};
+    for (int16_t pen = 1; pen <= 24 && !probe.marked; ++pen) {
+        int32_t count = emission.pen_element_counts[pen];
+        if (count == 0) continue;
+        int walked = open_pen_files_for_output(pen) && output_elements(probe_row, count);
+        close_file(element_stream);
+        close_file(segment_stream);
+        if (!walked && !probe.marked) return -1;
+    }
+    return probe.marked ? 1 : 0;
 }
 
 int finish(int result) {
@@ -162,6 +217,34 @@ int finish(int result) {
 }
 
 }  // namespace
+
+int check_output_draws() {
+    // The walk moves what the output pass starts from: it gets them back as they were.
+    const Point point_before = emission.current_point;
+    const uint8_t pen_state_before = emission.pen_state;
+    const WorkElement element_before = emission.element_being_built;
+    const SegmentRecord segment_before = emission.segment_being_built;
+    const ClippingState clipping_before = clipping;
+    const OutputPassState pass_before = output_pass_state;
+    const FormatDriver* override_before = output_driver_override;
+    output_driver_override = &probe_row;
+    placement.unit_scale = run_settings.scale_factor == 1.0;
+    zero_point(emission.current_point);
+    emission.pen_state = pen_is_up;
+    output_pass_state.segment_state = segment_line;
+    int drawn = probe_drawing();
+    free_block(segment_buffer);
+    output_driver_override = override_before;
+    emission.current_point = point_before;
+    emission.pen_state = pen_state_before;
+    emission.element_being_built = element_before;
+    emission.segment_being_built = segment_before;
+    clipping = clipping_before;
+    output_pass_state = pass_before;
+    if (drawn != 0) return drawn == 1 ? 1 : 0;
+    report_message(file_names.output_file_name, message_text(224), report_error);
+    return 0;
+}
 
 int output_pass() {
     placement.unit_scale = run_settings.scale_factor == 1.0;

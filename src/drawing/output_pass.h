@@ -22,6 +22,10 @@ extern BlockSlot segment_buffer;
 extern const FormatDriver* output_driver_override;
 const FormatDriver& output_pass_driver();
 
+// Walks the drawing as the output pass would, writing nothing, up to the first stroke, point
+// or text that would be drawn: 1 when there is one; 0 when the output would hold nothing (the
+// run says so, and no output file is touched) or after a reported failure.
+int check_output_draws();
 int output_pass();
 int start_stroke(const Point& point);
 int end_stroke();

@@ -31,6 +31,10 @@ int place_drawing() {
     OutputWindow& window = placement.output_window;
 
     if (settings.window_mode == window_as_input) {
+        // Placed as in the input file, the drawing keeps scale 1 and its own orientation:
+        // a scale or a turn asked for is said to go unused.
+        if (settings.scale_factor != 1.0 || settings.orientation == 1)
+            report_message(nullptr, message_text(258), report_warning);
         settings.scale_factor = 1.0;
         settings.orientation = 0;
         const InputWindow& declared = emission.input_window;

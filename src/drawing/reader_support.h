@@ -47,5 +47,10 @@ inline int16_t low_16_bits(uint32_t value) { return static_cast<int16_t>(static_
 void use_solid_lines();
 
 // Asks whether to pass over a command the reader does not carry out (named by its mnemonic,
-// at the input position): 1 go on, 0 stop.
+// at the input position): 1 go on, 0 stop. A mnemonic is asked about once in a reading; its
+// later occurrences are passed over as warnings and counted.
 int report_unsupported_command(const char* mnemonic);
+// A new reading asks about every mnemonic afresh.
+void forget_unsupported_commands();
+// One warning for each mnemonic passed over without asking, with how many times; then forgets.
+void report_passed_over_commands();

@@ -1,9 +1,11 @@
 // The HP-GL writer's label slot: a label either drawn as strokes or written back as LB with
-// the character commands that the plotter needs to draw it as it was read.
+// the character commands that the plotter needs to draw it as it was read, scaled, turned and
+// mirrored with the drawing.
 #include <string>
 #include <vector>
 
 #include "config/configuration.h"
+#include "drawing/arithmetic.h"
 #include "drawing/label_strokes.h"
 #include "hpgl/writer.h"
 #include "messages/reporting.h"
@@ -16,6 +18,20 @@ int hpgl_write_label() {
     LabelAttributes element;
     std::vector<uint8_t> text;
     if (!read_label_block(element, text)) return 0;
+    if (run_settings.window_mode != window_as_input) {
+        // The text is placed with the drawing: its size follows the scale, as the glyph
+        // strokes of a vectorized label do, and a quarter turn turns its direction too.
+        double scale = run_settings.scale_factor;
+        element.character_width = truncate_to_int32(element.character_width * scale);
+        element.character_height = truncate_to_int32(element.character_height * scale);
+        element.character_spacing = truncate_to_int32(element.character_spacing * scale);
+        element.line_feed = truncate_to_int32(element.line_feed * scale);
+        if (run_settings.orientation == 1) {
+            double run = element.run;
+            element.run = 0.0 - element.rise;
+            element.rise = run;
+        }
+    }
     if (run_settings.mirror == 1) {
         // The start point is mirrored by the placement; the text must run the other way.
         element.run = -element.run;
@@ -48,6 +64,7 @@ int hpgl_write_label() {
     command += '\x03';
     command += ';';
     if (!write_hpgl_command(command.c_str())) return 0;
+    hpgl_writer.position_unknown = true;
 
     current.active_set = element.active_set;
     current.run = element.run;

@@ -358,6 +358,8 @@ int emit_label() {
     move_along_label(wrap_to_int32(-static_cast<int64_t>(lean)), wrap_to_int32(-static_cast<int64_t>(height)));
     extend_extents();
     extend_extents_by_glyph_reach(start, length, count);
+    extend_extents_by_label_strokes(start, s, reinterpret_cast<const uint8_t*>(hpgl_lexer.parameter_text),
+                                    static_cast<std::size_t>(count));
 
     // Without a selected pen no work files are open and the element goes nowhere.
     if (emission.pen_files_open && segment_stream.is_open()) {

@@ -80,7 +80,8 @@ int read_escape_sequence() {
     if (c != '.') return report_syntax_error();
     c = next_input_byte();
     if (c == EOF) return end_of_input;
-    if (c != 0 && std::strchr("()ABEJKLORUZ", c) != nullptr) return read_ok;
+    // Y and Z (plotter on and off, as gnuplot sends them) are plotter controls like ( and ).
+    if (c != 0 && std::strchr("()ABEJKLORUYZ", c) != nullptr) return read_ok;
     if (c != 0 && std::strchr("@HIMNPQST", c) != nullptr) return read_device_parameters();
     return report_syntax_error();
 }

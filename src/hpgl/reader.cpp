@@ -237,8 +237,6 @@ void recompute_pattern_length() {
 void execute_defaults() {
     hpgl_coordinates.relative = false;
     hpgl_coordinates.scaling = false;
-    hpgl_reader.p1_defined = false;
-    hpgl_reader.p2_defined = false;
     emission.input_window.in_force = false;
     emission.current_line_type = line_type_solid;
     hpgl_reader.pattern_percent = default_pattern_percent;
@@ -346,10 +344,18 @@ int hpgl_df() {
 int hpgl_ea() { return edge_rectangle(false); }
 int hpgl_er() { return edge_rectangle(true); }
 
+// P1 and P2 count as defined once IN or IP has set them; DF leaves them, as it leaves P1
+// and P2 themselves.
+static void set_scaling_points_defined() {
+    hpgl_reader.p1_defined = true;
+    hpgl_reader.p2_defined = true;
+}
+
 int hpgl_in() {
     take_default_scaling_points();
     if (!end_element()) return read_stop;
     execute_defaults();
+    set_scaling_points_defined();
     return read_ok;
 }
 
@@ -361,6 +367,7 @@ int hpgl_ip() {
     int result = read_long_pair(x, y);
     if (result == no_parameter) {
         take_default_scaling_points();
+        set_scaling_points_defined();
         return read_ok;
     }
     if (result != read_ok || hpgl_lexer.syntax_errors != errors_before) return result;
@@ -540,6 +547,8 @@ int read_hpgl_file() {
     paper_hard_clip(run_formats.input_format, live_configuration.paper_size, hpgl_reader.hard_clip_low,
                     hpgl_reader.hard_clip_high);
     execute_defaults();
+    hpgl_reader.p1_defined = false;
+    hpgl_reader.p2_defined = false;
     input_unit = hpgl_plotter_unit;
     for (;;) {
         int result = next_mnemonic();

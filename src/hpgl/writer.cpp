@@ -171,7 +171,10 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
     char command[96];
     Point centre{to_plotter_units(record.centre.x), to_plotter_units(record.centre.y)};
     int length;
-    if (live_configuration.output_coordinates == coordinates_incremental) {
+    bool incremental = live_configuration.output_coordinates == coordinates_incremental &&
+                       !hpgl_writer.position_unknown;
+    hpgl_writer.position_unknown = false;
+    if (incremental) {
         length = std::snprintf(command, sizeof command, "AR%li,%li,",
                                static_cast<long>(wrapping_subtract(centre.x, plotter_position.x)),
                                static_cast<long>(wrapping_subtract(centre.y, plotter_position.y)));
@@ -251,7 +254,9 @@ int write_hpgl_command(const char* text) { return write_command(text, std::strle
 int write_hpgl_move(const Point& point) {
     int32_t x = to_plotter_units(point.x);
     int32_t y = to_plotter_units(point.y);
-    bool incremental = live_configuration.output_coordinates == coordinates_incremental;
+    bool incremental = live_configuration.output_coordinates == coordinates_incremental &&
+                       !hpgl_writer.position_unknown;
+    hpgl_writer.position_unknown = false;
     int32_t first = incremental ? wrapping_subtract(x, plotter_position.x) : x;
     int32_t second = incremental ? wrapping_subtract(y, plotter_position.y) : y;
     plotter_position = Point{x, y};
@@ -284,6 +289,7 @@ int hpgl_begin_output() {
     hpgl_writer.output_unit = 24.88;
     hpgl_writer.line_length = 0;
     hpgl_writer.pending_length = 0;
+    hpgl_writer.position_unknown = false;
     // Device control: buffer size 1024, mode 3.
     if (!write_hpgl_command("\x1b.@1024;3:;") || !write_hpgl_command("IN;")) return 0;
     if (is_hp74xx()) {

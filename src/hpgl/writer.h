@@ -18,6 +18,9 @@ struct HpglWriterState {
     Point p1;
     Point p2;
     LabelAttributes label;
+    // After LB the plotter's pen stands at the end of the text, where its own character cell
+    // puts it: the next move is written absolute, whatever the coordinate setting.
+    bool position_unknown = false;
     // Output bytes on their way to the output stream, written in large blocks rather than
     // one call per command; begin_output empties it, end_output writes out the rest.
     char pending[32768] = {};

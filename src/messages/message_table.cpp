@@ -289,11 +289,15 @@ constexpr MessageEntry message_entries[message_count] = {
     {237, "4096", "4096"},
     {238, "PDIFIN.EXE or PDIFIN1.EXE not found", "Не найден PDIFIN.EXE или PDIFIN1.EXE"},
     {239, "Syntax error", "Синтаксическая ошибка"},
-    // 240 to 259 hold no text.
+    // 240 to 256 hold no text.
     {240, "", ""}, {241, "", ""}, {242, "", ""}, {243, "", ""}, {244, "", ""},
     {245, "", ""}, {246, "", ""}, {247, "", ""}, {248, "", ""}, {249, "", ""},
     {250, "", ""}, {251, "", ""}, {252, "", ""}, {253, "", ""}, {254, "", ""},
-    {255, "", ""}, {256, "", ""}, {257, "", ""}, {258, "", ""}, {259, "", ""},
+    {255, "", ""}, {256, "", ""},
+    {257, "%s, %lu more passed over", "%s, ещё %lu пропущено"},
+    {258, "Scale and orientation unused: plot window As_in_the_input_file",
+     "Масштаб и ориентация не действуют: окно Как_во_входном_файле"},
+    {259, "Not an output format", "Не является форматом вывода"},
 };
 
 constexpr bool entries_in_order() {

@@ -1,5 +1,6 @@
 #include "messages/reporting.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -312,8 +313,10 @@ void show_status(const char* text, int colour) {
         reporting.progress_colour = static_cast<int16_t>(colour);
     }
     display_status(text, colour);
-    if (during_run() && report_stream.is_open())
+    if (during_run() && report_stream.is_open()) {
         reporting.last_write_result = std::fprintf(report_stream.stream, "%s\n", text);
+        if (reporting.last_write_result < 0) reporting.last_write_error = errno;
+    }
 }
 
 int ask_user(const char* question, int default_answer) {

@@ -42,6 +42,9 @@ struct ReportingState {
     int16_t error_count = 0;
     int16_t warning_count = 0;
     int last_write_result = 0;  // of the last write to the run report; -1 is a failed write
+    // The system's error number of the failed write, taken at once: anything the program does
+    // before the progress check reports it may set errno again.
+    int last_write_error = 0;
     char progress_line[80] = {};
     int16_t progress_colour = 7;
     std::map<std::string, MessageCount> run_messages;

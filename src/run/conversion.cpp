@@ -12,6 +12,7 @@
 #include "drawing/pen_mapping.h"
 #include "drawing/plotter_output.h"
 #include "drawing/placement.h"
+#include "drawing/reader_support.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
@@ -111,7 +112,7 @@ int run_check_progress() {
         }
     }
     if (reporting.last_write_result == -1) {
-        int error = errno != 0 ? errno : EIO;
+        int error = reporting.last_write_error != 0 ? reporting.last_write_error : EIO;
         reporting.last_write_result = 0;
         report_message("DRAVINOX.REP", system_error_text(error), report_error);
         return 0;
@@ -154,8 +155,11 @@ int read_drawing() {
 
     int16_t format =
         valid_format(run_formats.input_format) ? run_formats.input_format : int16_t{format_sch};
+    forget_unsupported_commands();
     if (format_drivers[format].read_input() == 0) return 0;
     if (end_open_element() == 0 || write_pending_segments() == 0) return 0;
+
+    report_passed_over_commands();
 
     if (run_counts.duplicate_pen_down != 0) {
         std::string text =
@@ -215,6 +219,14 @@ int run_conversion() {
     forget_run_messages();
     live_configuration = saved_configuration;
 
+    // DMP-51 is read, never written: refused before any file is touched, rather than a run
+    // that ends with an empty output as if it were the drawing.
+    if (live_configuration.output_format == format_dmp51) {
+        std::string format = plot_format_name(format_dmp51);
+        format.erase(format.find_last_not_of(' ') + 1);
+        report_message(format.c_str(), message_text(259), report_error);
+        return 1;
+    }
     if (!program_state.menu_mode) {
         char typed[name_buffer_size];
         std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
@@ -235,7 +247,7 @@ int run_conversion() {
     delete_work_files();
 
     int result = 0;
-    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0) {
+    if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0 || check_output_draws() == 0) {
         result = 1;
     } else {
         run_output_state.writing = true;

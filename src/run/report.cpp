@@ -1,5 +1,6 @@
 #include "run/report.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,12 @@ void report_line(const char* format, ...) {
     va_start(arguments, format);
     int result = std::vfprintf(report_stream.stream, format, arguments);
     va_end(arguments);
-    if (result < 0)
+    if (result < 0) {
         reporting.last_write_result = -1;
-    else if (reporting.last_write_result != -1)
+        reporting.last_write_error = errno;
+    } else if (reporting.last_write_result != -1) {
         reporting.last_write_result = result;
+    }
 }
 
 constexpr int key_escape = 27;
@@ -78,13 +81,14 @@ int write_report_header() {
     std::string date = now.substr(4, 7) + now.substr(20, 4);
     std::string time = now.substr(11, 8);
 
-    // The pen number's place is that of the files' names: after the first character of the
-    // name part's extension (./OUT9.P?? gives ./OUT9.PXX there ...).
+    // The pen files are named by the rule of the output files themselves: the digits go after
+    // the "." of the name part's extension, never into a directory such as ./ or SUB.D/.
     std::string output_name = file_names.output_file_name;
-    const char* dot = extension_dot(file_names.output_file_name);
-    if (run_formats.output_separate && dot != nullptr && dot[1] != '\0')
-        output_name = output_name.substr(0, static_cast<std::size_t>(dot - file_names.output_file_name) + 2) +
-                      message_text(117);
+    if (run_formats.output_separate) {
+        int position = pen_number_position_in(file_names.output_file_name);
+        if (position >= 0 && static_cast<std::size_t>(position) <= output_name.size())
+            output_name = output_name.substr(0, static_cast<std::size_t>(position)) + message_text(117);
+    }
 
     reporting.last_write_result = 0;
     report_line("\n\n");

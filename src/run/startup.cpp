@@ -31,12 +31,22 @@ namespace {
 
 constexpr double no_window_given = -100000.0;
 
-[[noreturn]] void show_usage_and_end() {
+[[noreturn]] void show_usage_and_end(int status = 1) {
     plain_write_line(message_text(14));
     plain_write_line(message_text(15));
     plain_write_line(message_text(16));
     plain_flush();
-    std::exit(1);
+    std::exit(status);
+}
+
+// --help and --version, as Linux users type them: asked for, so both end with status 0.
+void answer_long_option(const char* argument) {
+    if (std::strcmp(argument, "--HELP") == 0) show_usage_and_end(0);
+    if (std::strcmp(argument, "--VERSION") == 0) {
+        plain_write_line(message_text(14));
+        plain_flush();
+        std::exit(0);
+    }
 }
 
 // The roads that need the screens end here with one plain line rather than pretending.
@@ -147,6 +157,7 @@ void parse_command_line(int argc, char** given) {
             ++file_arguments;
             continue;
         }
+        answer_long_option(argument);
         // The letter must end the argument: -S2 is not -S but an unknown option.
         char letter = argument[1] != '\0' && argument[2] == '\0' ? argument[1] : '\0';
         int values_left = argc - 1 - i;

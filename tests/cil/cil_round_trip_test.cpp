@@ -1,5 +1,5 @@
-// HP-GL to CIL-5000 and back with the real program, labels drawn as strokes, DMP-51 output,
-// and hostile statement files.
+// HP-GL to CIL-5000 and back with the real program, labels drawn as strokes, DMP-51 output
+// refused, and hostile statement files.
 #include <gtest/gtest.h>
 
 #include "support/round_trip.h"
@@ -47,31 +47,42 @@ TEST(CilRoundTrip, CilToCilWritesTheSameStatements) {
     EXPECT_EQ(read_file("OUT.P00"), statements);
 }
 
-TEST(CilRoundTrip, LabelsAreDrawnAsStrokes) {
-    TempDirectory directory;
-    write_file("TEXT.HP", "IN;SP1;PU2000,2000;LBHI\x03;PU;");
-    RunResult run = run_dravinox(with({"TEXT.HP", "OUT", "-W", "A", "0", "0", "200", "150", "-O", "N"},
-                                      setup_files("H2C", {2, 5, 0, 5})));
-    ASSERT_EQ(run.status, 0) << run.out;
-    std::vector<Stroke> strokes = cil_strokes(read_file("OUT.P00"));
-    // H and I take at least four strokes, all near the label's place.
-    EXPECT_GE(strokes.size(), 4u);
-    for (const Stroke& stroke : strokes)
-        for (const StrokePoint& p : stroke) {
-            EXPECT_GE(p.x, 2000 * hp_unit - cil_unit);
-            EXPECT_LE(p.x, 2000 * hp_unit + 20000);
-            EXPECT_GE(p.y, 2000 * hp_unit - cil_unit);
-            EXPECT_LE(p.y, 2000 * hp_unit + 10000);
-        }
+TEST(CilRoundTrip, LabelsAreDrawnAsStrokesWhateverTheTextVectorizing) {
+    // CIL-5000 has no text of its own: a configuration that says NO (a hand-edited file; the
+    // screens offer only YES) still gets its labels drawn.
+    for (int vectorizing : {0, 1}) {  // YES, NO
+        SCOPED_TRACE(vectorizing);
+        TempDirectory directory;
+        write_file("TEXT.HP", "IN;SP1;PU2000,2000;LBHI\x03;PU;");
+        std::vector<std::string> files = setup_files("H2C", {2, 5, 0, 5});
+        ConfigurationFile configuration = configuration_for(2, 5);
+        configuration.output_coordinates = 0;
+        configuration.text_vectorizing = vectorizing;
+        write_file("H2C.CFG", configuration.text());
+        RunResult run = run_dravinox(with({"TEXT.HP", "OUT", "-W", "A", "0", "0", "200", "150", "-O", "N"}, files));
+        ASSERT_EQ(run.status, 0) << run.out;
+        std::vector<Stroke> strokes = cil_strokes(read_file("OUT.P00"));
+        // H and I take at least four strokes, all near the label's place.
+        EXPECT_GE(strokes.size(), 4u);
+        for (const Stroke& stroke : strokes)
+            for (const StrokePoint& p : stroke) {
+                EXPECT_GE(p.x, 2000 * hp_unit - cil_unit);
+                EXPECT_LE(p.x, 2000 * hp_unit + 20000);
+                EXPECT_GE(p.y, 2000 * hp_unit - cil_unit);
+                EXPECT_LE(p.y, 2000 * hp_unit + 10000);
+            }
+    }
 }
 
-TEST(CilRoundTrip, DmpOutputWritesNothing) {
+TEST(CilRoundTrip, DmpOutputIsRefusedBeforeAnythingIsRead) {
     TempDirectory directory;
     write_file("DRAW.HP", round_trip_hpgl());
-    RunResult run = run_dravinox(with({"DRAW.HP", "OUT"}, setup_files("H2D", {2, 6, 0, 5})));
-    ASSERT_EQ(run.status, 0) << run.out;
-    ASSERT_TRUE(file_exists("OUT.P00")) << run.out;
-    EXPECT_EQ(read_file("OUT.P00"), "");
+    write_file("OUT.P00", "an earlier output");
+    RunResult run = run_dravinox(with({"DRAW.HP", "OUT"}, setup_files("H2D", {2, 6, 0, 5})), "Y\nY\n");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("DMP-51: Not an output format"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Reading"), std::string::npos) << run.out;
+    EXPECT_EQ(read_file("OUT.P00"), "an earlier output");
 }
 
 TEST(CilRoundTrip, DmpInputInThousandthsOfAnInch) {

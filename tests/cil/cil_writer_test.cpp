@@ -131,13 +131,6 @@ TEST_F(CilWriter, ArcsBecomeChords) {
     EXPECT_EQ(statements([&] { draw_path(cil(), Point{0, 10000}, {arc}); }), "MA0,100;DA71,71;DA100,0;");
 }
 
-TEST_F(CilWriter, LabelsFollowTextVectorizing) {
-    // Without text vectorizing nothing is written; with it the label vectorizer draws (its
-    // strokes are checked end to end with the real program).
-    live_configuration.text_vectorizing = choice_no;
-    EXPECT_EQ(statements([&] { EXPECT_EQ(cil_write_label(), 1); }), "");
-}
-
 TEST_F(CilWriter, AWriteFailureStopsTheWriter) {
     close_file(output_stream);
     ASSERT_EQ(open_file(output_stream, "/dev/full", "wb"), 1);

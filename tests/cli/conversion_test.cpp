@@ -1,7 +1,9 @@
 // Whole conversion runs of the real program from the command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/plot_files.h"
 #include "support/run_binary.h"
@@ -67,6 +69,37 @@ TEST(CliConversion, NothingDrawnIsAFailedRun) {
         contains(read_file("DRAVINOX.REP"), "**** ERROR   : EMPTY.HP: No graphics element"));
 }
 
+TEST(CliConversion, RunThatWouldDrawNothingSaysSoAndKeepsTheEarlierOutput) {
+    struct Case {
+        const char* name;
+        const char* input;
+        bool bypass_every_pen;
+    };
+    const Case cases[] = {
+        {"every pen bypassed", square, true},
+        {"nothing inside the input window",
+         "IN;IW1000,1000,3000,3000;SP1;PA0,0;PD;PA500,500;PU;PA4000,4000;PD;PA4500,4500;PU;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory directory;
+        write_hp_to_hp_setup();
+        if (c.bypass_every_pen) {
+            std::string table = identity_pen_table(2, 2, 24);
+            for (int pen = 1; pen <= 24; ++pen) table[16 + 2 + 6 * pen] = 0;
+            write_file("DRAVINOX.PEN", table);
+        }
+        write_file("DRAW.HP", c.input);
+        write_file("OUT.HPN", "an earlier output");
+        RunResult run = run_dravinox({"DRAW.HP", "OUT"}, "Y\nY\nY\n");
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(contains(run.out, "OUT.HPN: No graphics element")) << run.out;
+        EXPECT_TRUE(contains(read_file("DRAVINOX.REP"), "**** ERROR   : OUT.HPN: No graphics element"));
+        EXPECT_FALSE(contains(run.out, "Creating")) << run.out;
+        EXPECT_EQ(read_file("OUT.HPN"), "an earlier output");
+    }
+}
+
 TEST(CliConversion, InputEndingWithThePenDownKeepsItsLastStroke) {
     TempDirectory directory;
     write_hp_to_hp_setup();
@@ -108,6 +141,52 @@ TEST(CliConversion, WindowOptionPlacesTheDrawing) {
     ASSERT_EQ(centred.status, 0) << centred.out;
     EXPECT_EQ(read_file("UNSET.HPN"), read_file("PLAIN.HPN"));
     EXPECT_NE(read_file("CENTRED.HPN"), read_file("PLAIN.HPN"));
+}
+
+TEST(CliConversion, ScaleOrTurnWithThePlacementOfTheInputFileWarnsThatItIsUnused) {
+    TempDirectory directory;
+    write_hp_to_hp_setup();
+    write_file("SQUARE.HP", square);
+    ASSERT_EQ(run_dravinox({"SQUARE.HP", "PLAIN"}).status, 0);
+    const char* const warning = "Scale and orientation unused: plot window As_in_the_input_file";
+    const std::vector<std::vector<std::string>> unused = {{"-S", "0.5"}, {"-O", "R"}, {"-S", "2", "-O", "R"}};
+    for (const auto& options : unused) {
+        std::vector<std::string> arguments = {"SQUARE.HP", "UNUSED"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        RunResult run = run_dravinox(arguments, "Y\n");
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(run.out, warning)) << options[0] << "\n" << run.out;
+        EXPECT_TRUE(contains(read_file("DRAVINOX.REP"), std::string("**** WARNING : ") + warning));
+        EXPECT_EQ(read_file("UNUSED.HPN"), read_file("PLAIN.HPN"));
+    }
+    for (const auto& options : std::vector<std::vector<std::string>>{
+             {"-O", "N"}, {"-O", "D"}, {"-S", "0.5", "-W", "C", "30", "10", "400", "280"}}) {
+        std::vector<std::string> arguments = {"SQUARE.HP", "USED"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        RunResult run = run_dravinox(arguments, "Y\n");
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_FALSE(contains(run.out, warning)) << options[0] << "\n" << run.out;
+    }
+}
+
+TEST(CliConversion, ReportNamesPenFilesInAnotherDirectoryAsTheyAreWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"./out9", "./OUT9.PXX there 'XX' - pen N"},
+        {"sub.d/out", "SUB.D/OUT.PXX there 'XX' - pen N"},
+    };
+    for (const auto& [output, shown] : cases) {
+        TempDirectory directory;
+        std::filesystem::create_directory("sub.d");
+        ConfigurationFile configuration = configuration_for(2, 2);
+        configuration.output_separate = 0;
+        write_file("DRAVINOX.CFG", configuration.text());
+        write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
+        write_file("SQUARE.HP", square);
+        RunResult run = run_dravinox({"SQUARE.HP", output});
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(read_file("DRAVINOX.REP"), std::string("File Out  :    ") + shown)) << read_file("DRAVINOX.REP");
+        EXPECT_TRUE(file_exists(output[0] == '.' ? "OUT9.P01" : "sub.d/OUT.P01")) << output;
+    }
 }
 
 TEST(CliConversion, BundledExampleConvertsCleanly) {

@@ -27,6 +27,19 @@ TEST(CliUsage, HelpPrintsTitleNoticeAndUsage) {
     }
 }
 
+TEST(CliUsage, LongHelpAndVersionOptionsEndWithStatusZero) {
+    TempDirectory directory;
+    for (const char* option : {"--help", "--HELP"}) {
+        RunResult result = run_dravinox({option});
+        EXPECT_EQ(result.status, 0) << option;
+        EXPECT_EQ(result.out, usage_text()) << option;
+    }
+    RunResult version = run_dravinox({"DRAW.HP", "--version", "-C", "MISSING.CFG"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, russian(14) + "\n");
+    EXPECT_TRUE(contains(version.out, "DRAVINOX V1.21")) << version.out;
+}
+
 TEST(CliUsage, HelpEndsBeforeAnythingIsTouched) {
     TempDirectory directory;
     write_file("OLD.$WF", "work file of another session");

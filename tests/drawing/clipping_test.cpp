@@ -66,6 +66,26 @@ TEST_F(Clipping, LineThroughACornerFromOutsideToOutsideDrawsNothing) {
     EXPECT_EQ(stroke({-10, 90}, {line_to(10, 110)}), Calls{});
 }
 
+TEST_F(Clipping, LineFromOutsideToOutsideAlongABorderOrThroughTwoCornersIsDrawnInside) {
+    struct Case {
+        Point from;
+        Point to;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {{-10, 0}, {110, 0}, {"down 0,0", "draw 1 100,0", "up"}},
+        {{110, 100}, {-10, 100}, {"down 100,100", "draw 1 0,100", "up"}},
+        {{0, -20}, {0, 120}, {"down 0,0", "draw 1 0,100", "up"}},
+        {{0, 120}, {0, -20}, {"down 0,100", "draw 1 0,0", "up"}},
+        {{-10, -10}, {110, 110}, {"down 0,0", "draw 1 100,100", "up"}},
+        {{-10, 110}, {110, -10}, {"down 0,100", "draw 1 100,0", "up"}},
+    };
+    for (const Case& c : cases) {
+        recording = Recording{};
+        EXPECT_EQ(stroke(c.from, {line_to(c.to.x, c.to.y)}), c.calls) << c.from.x << "," << c.from.y;
+    }
+}
+
 TEST_F(Clipping, VerticalLineCrossesAtItsOwnX) {
     // Drawn from the exit to the entry: the crossings are not ordered along the line.
     EXPECT_EQ(stroke({50, -20}, {line_to(50, 120)}), (Calls{"down 50,100", "draw 1 50,0", "up"}));

@@ -137,6 +137,32 @@ TEST_F(HpglConversion, FilesOfOtherProgramsKeepTheirStrokesFromHp75xxToHp75xx) {
     }
 }
 
+TEST_F(HpglConversion, GnuplotFilesAreReadWithoutQuestionsOrWarnings) {
+    // They begin with ESC . Y (plotter on), then IN, then SC and SR on IN's P1 and P2.
+    for (const char* fixture : {"gnuplot_lines.hpgl", "gnuplot_parametric.hpgl"}) {
+        convert(fixture, 2, paper_a1.paper);
+        EXPECT_EQ(input_.rfind("\x1b.Y", 0), 0u) << fixture;
+        EXPECT_EQ(result_.out.find("HPGL syntax error"), std::string::npos) << fixture << "\n" << result_.out;
+        EXPECT_EQ(result_.out.find("P1,P2 point not defined"), std::string::npos) << fixture << "\n" << result_.out;
+    }
+}
+
+TEST_F(HpglConversion, UnsupportedCommandsOfAnotherDialectAreAskedOnceEach) {
+    // plotutils' HP-GL 1.5: 124 PM, 62 EP, 5 WG and one FP among the strokes.
+    convert("plotutils_hpgl15.hpgl", 2, paper_a1.paper);
+    std::size_t questions = 0;
+    for (std::size_t at = result_.out.find("Unsupported comand\n"); at != std::string::npos;
+         at = result_.out.find("Unsupported comand\n", at + 1))
+        ++questions;
+    EXPECT_EQ(questions, 4u) << result_.out;
+    std::string report = read_file("DRAVINOX.REP");
+    for (const char* line : {"**** WARNING : PM: Unsupported comand, 123 more passed over\r\n",
+                             "**** WARNING : EP: Unsupported comand, 61 more passed over\r\n",
+                             "**** WARNING : WG: Unsupported comand, 4 more passed over\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    EXPECT_EQ(report.find("FP: Unsupported comand,"), std::string::npos) << report;
+}
+
 TEST_F(HpglConversion, FilesOfOtherProgramsKeepTheirStrokesFromHp75xxToHp74xx) {
     const char* fixtures[] = {"gnuplot_lines.hpgl", "plotutils_arcs.hpgl"};
     for (const char* fixture : fixtures) {
@@ -193,6 +219,17 @@ TEST_F(HpglConversion, QuestionsOfTheReaderCanBeRefused) {
     std::vector<Stroke> strokes = read_strokes(read_file("OUT.HPN"));
     ASSERT_EQ(strokes.size(), 1u);
     EXPECT_EQ(strokes[0].size(), 3u);
+}
+
+TEST_F(HpglConversion, LineAlongTheInputWindowBorderIsDrawnOnTheBorder) {
+    write_file("DRAVINOX.CFG", configuration(2, paper_a3.paper));
+    write_file("DRAVINOX.PEN", pen_table(2, 24));
+    write_file("IN.HP", "IN;IW1000,1000,3000,2500;SP1;PA0,1000;PD;PA4000,1000;PU;");
+    RunResult run = run_dravinox({"IN.HP", "OUT.HPN"}, many_yes);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<Stroke> strokes = read_strokes(read_file("OUT.HPN"));
+    ASSERT_EQ(strokes.size(), 1u) << read_file("OUT.HPN");
+    EXPECT_EQ(describe_stroke(strokes[0]), describe_stroke({{1000, 1000}, {3000, 1000}}));
 }
 
 TEST_F(HpglConversion, BadInputEndsWithAMessage) {

@@ -120,6 +120,18 @@ TEST(HpglLabelConversion, CharacterCommandsAreWrittenOnlyWhereTheyChange) {
     EXPECT_EQ(written, expected);
 }
 
+TEST(HpglLabelConversion, IncrementalOutputMovesAbsolutelyAfterALabel) {
+    // The plotter's pen ends where its own character cell puts the end of the text; only an
+    // absolute move brings it back to where the drawing goes on, whatever the text's length.
+    TempDirectory directory;
+    std::string input = "IN;SP1;PA100,100;LBAB\x03PA100,500;PD;PA500,500;PU;";
+    std::vector<std::string> written = commands_from(convert_labels(input, false, {}, true), "LB");
+    const std::vector<std::string> expected = {"LBAB\x03;", "PA100,500;", "PD;", "PR400,0;", "PU;"};
+    ASSERT_GE(written.size(), expected.size());
+    written.resize(expected.size());
+    EXPECT_EQ(written, expected);
+}
+
 TEST(HpglLabelConversion, MirroredTextRunsBackwardsWithANegativeHeight) {
     TempDirectory directory;
     std::string input = "IN;SP1;PA0,0;PD;PA400,0;PU;PA100,100;LBAB\x03";
@@ -131,6 +143,36 @@ TEST(HpglLabelConversion, MirroredTextRunsBackwardsWithANegativeHeight) {
     ASSERT_GE(written.size(), expected.size());
     written.resize(expected.size());
     EXPECT_EQ(written, expected);
+}
+
+TEST(HpglLabelConversion, WrittenTextIsScaledAndTurnedWithTheDrawing) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> expected;  // from the DI or SI before the label
+    };
+    const std::vector<std::string> window = {"-W", "C", "30", "30", "260", "180"};
+    auto with_window = [&](std::vector<std::string> options) {
+        options.insert(options.end(), window.begin(), window.end());
+        return options;
+    };
+    const Case cases[] = {
+        {with_window({"-S", "0.5"}), {"SI0.1425,0.1875;", "LBAB\x03;"}},
+        {with_window({"-O", "R"}), {"DI0.0000,1.0000;", "LBAB\x03;"}},
+        {with_window({"-S", "1.5", "-O", "R"}), {"DI0.0000,1.0000;", "SI0.4275,0.5625;", "LBAB\x03;"}},
+        // The mirror still runs the turned text backwards with a negative height.
+        {with_window({"-O", "R", "-I"}), {"DI-0.0000,1.0000;", "SI0.2850,-0.3750;", "LBAB\x03;"}},
+        // Placed as in the input file, nothing is scaled or turned.
+        {{}, {"LBAB\x03;"}},
+    };
+    for (const Case& c : cases) {
+        TempDirectory directory;
+        std::string input = "IN;SP1;PA0,0;PD;PA4000,0;PA4000,2000;PU;PA100,100;LBAB\x03";
+        std::string first = c.expected.front().substr(0, 2);
+        std::vector<std::string> written = commands_from(convert_labels(input, false, c.options), first);
+        ASSERT_GE(written.size(), c.expected.size()) << first;
+        written.resize(c.expected.size());
+        EXPECT_EQ(written, c.expected) << c.options.size();
+    }
 }
 
 TEST(HpglLabelConversion, TextHeldUnderAnotherTerminatorIsWrittenWithoutItsEtx) {
@@ -169,6 +211,23 @@ TEST(HpglLabelConversion, VectorizedLabelsAreStrokesOfTheFont) {
     EXPECT_NEAR(first.ymax, 1000 + 6 * 1167 / hp_unit, 1);
     EXPECT_NEAR(second.xmin - first.xmin, 7500 / hp_unit, 1);
     EXPECT_NEAR(second.ymin, first.ymin, 1);
+}
+
+TEST(HpglLabelConversion, BlockGlyphsAtTheEdgeOfTheDrawingKeepTheirWholeStrokes) {
+    // The full block reaches x 6 of the grid, past the spacing of the text cell: 6 x 713 um
+    // against 4275, and y 0 under the baseline. Alone, it is the whole drawing.
+    TempDirectory directory;
+    std::vector<Stroke> strokes = read_strokes(convert_labels("IN;SP1;PA1000,1000;LB\xDB\x03", true));
+    ASSERT_EQ(strokes.size(), 1u);
+    ASSERT_EQ(strokes[0].size(), 5u) << describe_stroke(strokes[0]);
+    Box box = box_of(strokes, 0, 1);
+    EXPECT_NEAR(box.xmax - box.xmin, 6 * 713 / hp_unit, 1);
+    EXPECT_NEAR(box.ymax - box.ymin, 8 * 625 / hp_unit, 1);
+    // Box-drawing lines run from y 0 to y 12 so that lines of them join: all of it is drawn.
+    strokes = read_strokes(convert_labels("IN;SP1;PA1000,1000;LB\xB3\x03", true));
+    ASSERT_EQ(strokes.size(), 1u);
+    box = box_of(strokes, 0, 1);
+    EXPECT_NEAR(box.ymax - box.ymin, 12 * 625 / hp_unit, 1);
 }
 
 TEST(HpglLabelConversion, VectorizedDirectionTurnsAndIsRestoredByDefaultDirection) {

@@ -143,6 +143,9 @@ TEST_F(HpglLexer, MnemonicsAndParameterLists) {
 TEST_F(HpglLexer, EscapeSequencesBetweenCommands) {
     const LexerCase cases[] = {
         {"ESC . ( is passed over", "\x1b.(PA", "m", "ok PA"},
+        // Plotter on and off, as gnuplot begins its files.
+        {"ESC . Y is passed over", "\x1b.Y\nIN", "m", "ok IN"},
+        {"ESC . Z is passed over", "\x1b.ZPU", "m", "ok PU"},
         {"device parameters up to the colon", "\x1b.I81;;17:PA", "m", "ok PA"},
         {"device parameters cut by the end", "\x1b.I81;", "m", "eoi"},
         {"escape cut by the end", "\x1b.", "m", "eoi"},

@@ -168,6 +168,32 @@ TEST_F(HpglReader, ScalingPoints) {
     }
 }
 
+TEST_F(HpglReader, ScalingCommandsWarnOnlyWhereNoScalingPointsWereSet) {
+    struct Case {
+        const char* input;
+        int warnings;  // SC, SR and DR each warn once without P1 and P2
+    };
+    const Case cases[] = {
+        {"SC0,100,0,100;SR1,2;DR1,0;", 3},
+        {"DF;SC0,100,0,100;", 1},
+        {"IN;SC0,10000,0,7500;SR0.2,0.4;DR1,0;", 0},
+        {"IN;DF;SC0,100,0,100;", 0},
+        {"IP;SC0,100,0,100;", 0},
+        {"IP0,0,1000,1000;SC0,100,0,100;", 0},
+    };
+    for (const Case& c : cases) {
+        reset_hpgl_run_state();
+        LineAnswers answers;
+        EXPECT_EQ(read(c.input), 1) << c.input;
+        std::string out = answers.output();
+        int warnings = 0;
+        for (std::size_t at = out.find("P1,P2 point not defined"); at != std::string::npos;
+             at = out.find("P1,P2 point not defined", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warnings) << c.input << "\n" << out;
+    }
+}
+
 TEST_F(HpglReader, LineTypesGoIntoTheSegments) {
     // Default P1-P2 of HP 75xx A4: a diagonal of 288506 um, 4 % of it is 11540.
     EXPECT_EQ(read("SP1;LT2;PD;PA100,0;LT;PA200,0;LT3,10;PA300,0;LT0;PA400,0;PU;"), 1);
@@ -225,18 +251,28 @@ TEST_F(HpglReader, SyntaxErrorsAskWithTheMnemonic) {
     EXPECT_EQ(hpgl_reader.chord_mode, 7);
 }
 
-TEST_F(HpglReader, UnsupportedCommandsAskOncePerOccurrence) {
+TEST_F(HpglReader, UnsupportedCommandsAskOncePerMnemonicAndCountTheRest) {
     {
         LineAnswers answers("Y\nY\n");
-        EXPECT_EQ(read("SP1;WG10,0,90;PD;PA100,0;ZZ;PU;"), 1);
+        EXPECT_EQ(read("SP1;WG10,0,90;PD;PA100,0;WG;ZZ;WG1;ZZ;PU;"), 1);
+        report_passed_over_commands();
         std::string out = answers.output();
         EXPECT_NE(out.find(") WG: Unsupported comand"), std::string::npos) << out;
         EXPECT_NE(out.find(") ZZ: Unsupported comand"), std::string::npos) << out;
+        std::size_t questions = 0;
+        for (std::size_t at = out.find("Continue?"); at != std::string::npos; at = out.find("Continue?", at + 1))
+            ++questions;
+        EXPECT_EQ(questions, 2u) << out;
+        EXPECT_NE(out.find("WG: Unsupported comand, 2 more passed over"), std::string::npos) << out;
+        EXPECT_NE(out.find("ZZ: Unsupported comand, 1 more passed over"), std::string::npos) << out;
+        EXPECT_EQ(reporting.warning_count, 5);  // three passed over, two lines that tell them
         EXPECT_EQ(drawing_, "P1 path 0,0>2488,0 L2488,0");
     }
+    // A new reading asks again; no stops the run.
     reset_hpgl_run_state();
     LineAnswers answers("N\n");
     EXPECT_EQ(read("SP1;PD;PA100,0;WG10,0,90;PA200,0;PU;"), 0);
+    EXPECT_NE(answers.output().find(") WG: Unsupported comand"), std::string::npos);
 }
 
 TEST_F(HpglReader, BadInputNeverCrashes) {

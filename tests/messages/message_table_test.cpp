@@ -59,7 +59,7 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-bool has_text(int id) { return id > 1 && id != 232 && id < 240; }
+bool has_text(int id) { return id > 1 && id != 232 && (id < 240 || id >= 257); }
 
 TEST_F(MessageTable, EnglishTextsAsTheProgramShowsThem) {
     struct Case {

@@ -1,6 +1,7 @@
 // The run's format preparation, the progress check and the format names.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -106,6 +107,18 @@ TEST_F(RunConversion, FailedReportWriteStopsTheRun) {
     EXPECT_EQ(check_progress(), 0);
     EXPECT_EQ(reporting.last_write_result, 0);
     EXPECT_NE(lines.output().find("DRAVINOX.REP: "), std::string::npos) << lines.output();
+}
+
+TEST_F(RunConversion, FailedReportWriteShowsTheSystemsText) {
+    // A full disk: the line reaches the report stream, which cannot take it.
+    ASSERT_EQ(open_file(report_stream, "/dev/full", "wt"), 1);
+    program_state.activity = activity_conversion_run;
+    show_status("Reading DRAW.HP...", 7);
+    EXPECT_EQ(reporting.last_write_result, -1);
+    errno = ENOTTY;  // what a terminal check on the way to the progress check leaves behind
+    EXPECT_EQ(check_progress(), 0);
+    close_file(report_stream);
+    EXPECT_NE(lines.output().find("DRAVINOX.REP: No space left on device"), std::string::npos) << lines.output();
 }
 
 TEST_F(RunConversion, BreakAnsweredYesGoesOn) {

@@ -115,6 +115,27 @@ TEST_F(RunReport, HeaderIsFramedAndNamesTheRun) {
               "%     File Out  :    DRAW.PXX there 'XX' - pen N      {AP-7252A             *");
 }
 
+TEST_F(RunReport, PenFilesInAnotherDirectoryAreNamedAfterTheirOwnName) {
+    struct Case {
+        const char* output;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"./OUT9.P??", "./OUT9.PXX there 'XX' - pen N"},
+        {"SUB.D/OUT.P??", "SUB.D/OUT.PXX there 'XX' - pen N"},
+        {"..\\PLOTS\\DRAW.P??", "..\\PLOTS\\DRAW.PXX there 'XX' - pen N"},
+    };
+    for (const Case& c : cases) {
+        std::remove("DRAVINOX.REP");
+        name_run("DRAW.HP", c.output, format_hp75xx, format_ap7252a, true);
+        ASSERT_EQ(write_report_header(), 1);
+        close_file(report_stream);
+        std::vector<std::string> lines = report_lines();
+        ASSERT_EQ(lines.size(), 13u) << c.output;
+        EXPECT_EQ(lines[10].substr(0, 21 + std::string(c.shown).size()), std::string("%     File Out  :    ") + c.shown);
+    }
+}
+
 TEST_F(RunReport, TwoRunsGiveTwoHeadersInOneFile) {
     name_run("FIRST.HP", "FIRST.HPN", format_hp75xx, format_hp75xx, false);
     ASSERT_EQ(write_report_header(), 1);

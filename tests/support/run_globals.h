@@ -15,6 +15,7 @@
 #include "drawing/output_pass.h"
 #include "drawing/pen_mapping.h"
 #include "drawing/placement.h"
+#include "drawing/reader_support.h"
 #include "drawing/run_data.h"
 #include "drawing/vectorizers.h"
 #include "drawing/work_files.h"
@@ -59,6 +60,7 @@ inline void reset_run_globals() {
     run_output_state = RunOutputState{};
 
     emission = EmissionState{};
+    forget_unsupported_commands();
     input_unit = 24.88;
     plotter_position = Point{};
     placement = PlacementState{};
