@@ -391,6 +391,8 @@ int commit_replacements(StreamSlot& slot, const char* old_files) {
 }
 
 void abandon_replacements(StreamSlot& slot) {
+    // What the slot was writing goes too, also when it was a device written as it is.
+    drop_stream(slot);
     std::vector<Replacement> others;
     for (const Replacement& entry : replacements.pending) {
         if (entry.slot == &slot)
@@ -405,6 +407,8 @@ void abandon_replacements() {
     for (const Replacement& entry : replacements.pending) throw_away(entry);
     replacements.pending.clear();
 }
+
+void discard_stream(StreamSlot& slot) { drop_stream(slot); }
 
 int replacements_pending() { return static_cast<int>(replacements.pending.size()); }
 

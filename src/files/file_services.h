@@ -66,7 +66,7 @@ int delete_work_files();
 // file opened in the slot over its name once all is written (none: nothing changes), then
 // deletes old_files that no new file replaced (the old name's other spelling, or the pens of
 // an old NAME.P?? set that are not drawn now); abandon_replacements throws them away (those
-// of the slot, or all), leaving the old files as they were. follow_link: a
+// of the slot, with what the slot is writing, or all), leaving the old files as they were. follow_link: a
 // symbolic link at name stays and the file it leads to is replaced (the configuration and the
 // pen table); otherwise a link is replaced like a file. A name that is a device or FIFO is
 // opened as it is.
@@ -75,6 +75,9 @@ int commit_replacements(StreamSlot& slot, const char* old_files);
 void abandon_replacements(StreamSlot& slot);
 void abandon_replacements();
 int replacements_pending();
+// Closes the slot's stream without writing what it still holds and without a report: for a
+// stream whose file is being thrown away.
+void discard_stream(StreamSlot& slot);
 
 // Opens the run report, which is also the lock of the current directory: one run at a time.
 // While another process holds it, wait_poll is called about ten times a second (first_wait

@@ -401,7 +401,10 @@ void remove_work_files() {
     show_status(message_text(120), 7);
     // Files written to take another's place go unless the run completed them; work files are
     // only this program's while it holds the directory's lock (another run may be at work).
+    // A run ended in its midst still has its streams open: what they hold is not wanted.
     abandon_replacements();
+    for (StreamSlot* slot : {&output_stream, &input_stream, &element_stream, &segment_stream, &reorder_stream})
+        discard_stream(*slot);
     if (holds_directory_lock()) delete_work_files();
     close_file(report_stream);
 }
