@@ -190,8 +190,9 @@ void pen_file_name(char* buffer, std::size_t size, const char* format, int16_t p
     std::snprintf(buffer, size, format, static_cast<int>(pen));
 }
 
-// The work files that are not a pen's: the optimizer's and the schematic conversion's.
-constexpr const char* work_file_names[] = {"TMP.$WF", "INPDIF.$WF", "OUTPDIF.$WF"};
+// The work files that are not a pen's: the optimizer's, the schematic conversion's and the
+// preview's.
+constexpr const char* work_file_names[] = {"TMP.$WF", "INPDIF.$WF", "OUTPDIF.$WF", "$PREVIEW.$WF", "$TRAVEL.$WF"};
 
 // A missing directory is "Path not found", as DOS tells it apart from a missing file.
 void report_open_failure(const char* name, int error_number) {

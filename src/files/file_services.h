@@ -57,7 +57,7 @@ void free_block(BlockSlot& slot);
 // base name without wildcards); any other pattern deletes the one file it names, or none.
 // Returns how many went.
 int delete_matching_files(const char* pattern);
-// Deletes the work files (TR<pen>.$WF, SG<pen>.$WF, TMP.$WF and the schematic's), each by its
+// Deletes the work files (TR<pen>.$WF, SG<pen>.$WF, TMP.$WF, the schematic's and the preview's), each by its
 // own name: a user's file that only matches "*.$WF" stays. Returns how many went.
 int delete_work_files();
 

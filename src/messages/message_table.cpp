@@ -45,6 +45,7 @@ constexpr MessageEntry message_entries[message_count] = {
      "   -O <N/R/D>      : plot orientation\n"
      "   -I              : plot mirror\n"
      "   -V              : view plot image\n"
+     "   -G              : preview the plot as NAME.SVG\n"
      "   -W <A/C/P> <X0 Y0 X1 Y1>: plot window\n",
      "Вызов:\n"
      "DRAVINOX [вх_файл] [вых_файл] [-ключи] [-C конфигурация] [-P инструменты]\n"
@@ -56,6 +57,7 @@ constexpr MessageEntry message_entries[message_count] = {
      "   -O <N/R/D>      : ориентация чертежа\n"
      "   -I              : зеркальное изображение\n"
      "   -V              : просмотр изображения\n"
+     "   -G              : просмотр вывода в файле ИМЯ.SVG\n"
      "   -W <A/C/P> <X0 Y0 X1 Y1>: окно вывода\n"},
     {17, "Press: ", "Нажмите: "},
     {18, "; Press: ", "; нажмите: "},
@@ -289,9 +291,21 @@ constexpr MessageEntry message_entries[message_count] = {
     {237, "4096", "4096"},
     {238, "PDIFIN.EXE or PDIFIN1.EXE not found", "Не найден PDIFIN.EXE или PDIFIN1.EXE"},
     {239, "Syntax error", "Синтаксическая ошибка"},
-    // 240 to 256 hold no text.
-    {240, "", ""}, {241, "", ""}, {242, "", ""}, {243, "", ""}, {244, "", ""},
-    {245, "", ""}, {246, "", ""}, {247, "", ""}, {248, "", ""}, {249, "", ""},
+    // The plot's figures and its SVG preview.
+    {240, "%s%2i: %li elements, %.3f m drawn, %.3f m pen-up travel, %s at %.1f%s cm/s",
+     "%s%2i: элементов %li, рисование %.3f м, холостой ход %.3f м, %s при %.1f%s см/с"},
+    {241, "Total: %li elements, %.3f m drawn, %.3f m pen-up travel, estimated plot time %s",
+     "Всего: элементов %li, рисование %.3f м, холостой ход %.3f м, расчетное время %s"},
+    {242, "Pen-up travel at %.1f cm/s", "Холостой ход при %.1f см/с"},
+    {243, "Pen-up travel", "Холостой ход"},
+    {244, "Sheet", "Лист"},
+    {245, "Pen %i", "Перо %i"},
+    {246, "Preview of %s", "Просмотр %s"},
+    {247, "View file saved as %s", "Файл просмотра сохранен как %s"},
+    {248, "Figures", "Итоги"},
+    {249, "* No speed in the Pen Table: taken as %.1f cm/s",
+     "* Скорость не задана в таблице: принята %.1f см/с"},
+    // 250 to 256 hold no text.
     {250, "", ""}, {251, "", ""}, {252, "", ""}, {253, "", ""}, {254, "", ""},
     {255, "", ""}, {256, "", ""},
     {257, "%s, %lu more passed over", "%s, ещё %lu пропущено"},

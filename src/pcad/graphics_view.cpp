@@ -149,6 +149,9 @@ void propose_view_file() {
 }
 
 int view_as_schematic() {
+    // The P-CAD road needs its viewer; without it the schematic would be made for nothing.
+    if (find_program(viewer_program).empty() && view_run_steps.view_without_viewer != nullptr)
+        return view_run_steps.view_without_viewer();
     program_state.activity = activity_schematic_conversion;
     reporting.error_count = 0;
     reporting.warning_count = 0;

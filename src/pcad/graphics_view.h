@@ -9,6 +9,9 @@
 struct ViewRunSteps {
     int (*write_report_header)() = nullptr;
     int (*read_drawing)() = nullptr;
+    // The view where the P-CAD viewer is not installed: the file drawn as a picture for the
+    // desktop. The result is view_as_schematic's.
+    int (*view_without_viewer)() = nullptr;
 };
 extern ViewRunSteps view_run_steps;
 
@@ -24,6 +27,7 @@ extern GraphicsViewState graphics_view;
 void propose_view_file();
 // 1 when the view failed (already reported), 0 when the viewer was started. With the menus
 // a successful view does not return: the viewer and then this program again replace it.
+// Where PCCAPS.EXE is not on the PATH the view without the viewer is taken instead.
 int view_as_schematic();
 
 // "$VIEW.BAT" as the view writes it (text, CR LF line ends, no end after the last line).

@@ -24,6 +24,8 @@
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "platform/memory_figures.h"
+#include "preview/plot_figures.h"
+#include "preview/preview_row.h"
 #include "run/driver_table.h"
 #include "run/output_files.h"
 #include "run/report.h"
@@ -201,9 +203,9 @@ int read_drawing() {
 RunOutputState run_output_state;
 
 void install_run_hooks() {
-    run_hooks = RunHooks{run_check_progress, run_next_input_file, open_output_for_pen, output_driver};
+    run_hooks = RunHooks{run_check_progress, run_next_input_file, open_run_output, run_output_row};
     configuration_hooks = ConfigurationHooks{prepare_run_formats, map_input_pen};
-    view_run_steps = ViewRunSteps{write_report_header, read_drawing};
+    view_run_steps = ViewRunSteps{write_report_header, read_drawing, view_as_picture};
 }
 
 namespace {
@@ -227,10 +229,13 @@ int run_conversion() {
         report_message(format.c_str(), message_text(259), report_error);
         return 1;
     }
-    if (!program_state.menu_mode) {
-        char typed[name_buffer_size];
-        std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
-        typed[sizeof typed - 1] = '\0';
+    char typed[name_buffer_size];
+    std::strncpy(typed, file_names.output_file_name, sizeof typed - 1);
+    typed[sizeof typed - 1] = '\0';
+    if (run_output_state.preview) {
+        if (name_preview_file(typed) == 0) return 1;
+        if (!program_state.menu_mode && check_preview_file() == 0) return 0;
+    } else if (!program_state.menu_mode) {
         if (check_output_name(typed) == 0) return 1;
         if (check_output_file(typed) == 0) return 0;
     }
@@ -250,15 +255,7 @@ int run_conversion() {
     if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0 || check_output_draws() == 0) {
         result = 1;
     } else {
-        run_output_state.writing = true;
-        start_plotter_run();
-        if (output_pass() == 0 || commit_output() == 0) {
-            result = 1;
-            discard_partial_output();
-        } else {
-            report_plotter_run();
-        }
-        run_output_state.writing = false;
+        result = output_step();
     }
     report_held_back_lines();
     close_run_streams();
@@ -290,11 +287,40 @@ int commit_output() {
     return commit_replacements(output_stream, output_files_name().c_str());
 }
 
+// The output pass, with the plot's figures; a preview writes NAME.SVG instead of the output,
+// and the name stays out of the pass, which would delete the older file before the new one
+// is complete. 0 done, 1 failed.
+int output_step() {
+    begin_plot_measuring();
+    char preview_name[name_buffer_size] = "";
+    if (run_output_state.preview) {
+        set_name(preview_name, file_names.output_file_name);
+        file_names.output_file_name[0] = '\0';
+    }
+    run_output_state.writing = true;
+    start_plotter_run();
+    int done = output_pass();
+    if (done && run_output_state.preview) done = finish_preview();
+    // The new output was written beside the earlier one and takes its place only now.
+    if (done && !run_output_state.preview) done = commit_output();
+    if (!done) discard_partial_output();
+    run_output_state.writing = false;
+    if (run_output_state.preview) set_name(file_names.output_file_name, preview_name);
+    if (!done) return 1;
+    report_plotter_run();
+    report_plot_figures();
+    return 0;
+}
+
 // A run that stops while it writes leaves its earlier output as it was: what it wrote under
 // temporary names goes.
 void discard_partial_output() {
     if (!run_output_state.writing) return;
     run_output_state.writing = false;
+    if (run_output_state.preview) {
+        abandon_preview();
+        return;
+    }
     abandon_plot();
     abandon_replacements(output_stream);
     close_file(output_stream);

@@ -8,6 +8,7 @@
 #include "hpgl/reader.h"
 #include "hpgl/writer.h"
 #include "pcad/pdif_writer.h"
+#include "preview/preview_row.h"
 #include "run/run_state.h"
 
 // Slots of operations a format does not have: do nothing and succeed.
@@ -53,4 +54,8 @@ const FormatDriver& output_driver() {
     int16_t format = run_formats.output_format;
     if (format < 0 || format > 6) format = 0;
     return format_drivers[format];
+}
+
+const FormatDriver& run_output_row() {
+    return run_output_state.preview ? preview_row(output_driver()) : measuring_row(output_driver());
 }

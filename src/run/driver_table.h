@@ -8,3 +8,6 @@ extern const FormatDriver format_drivers[7];
 
 // The row of the run's output format.
 const FormatDriver& output_driver();
+// The row the run's output pass calls: the output format's row through the measuring row of
+// the plot's figures, or, in a preview, the preview row.
+const FormatDriver& run_output_row();

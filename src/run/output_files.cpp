@@ -12,7 +12,38 @@
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "platform/dos_files.h"
+#include "preview/preview_row.h"
 #include "run/run_state.h"
+
+int open_run_output(int16_t pen) {
+    return run_output_state.preview ? open_preview_output(pen) : open_output_for_pen(pen);
+}
+
+int name_preview_file(const char* typed) {
+    // Named as the output would be on disk, also when the run is set to a port.
+    Configuration kept = live_configuration;
+    live_configuration.output_device = device_disk;
+    int accepted = check_output_name(typed);
+    if (accepted) {
+        if (typed[0] != '\0') set_name(file_names.output_file_name, typed);
+        name_output_file();
+    }
+    live_configuration = kept;
+    if (!accepted) return 0;
+    char* name = file_names.output_file_name;
+    char* dot = std::strchr(name + dos_name_offset(name), '.');
+    if (dot != nullptr) *dot = '\0';
+    add_default_extension(name, "SVG");
+    output_files.pen_number_position = -1;
+    set_preview_file_name(name);
+    return 1;
+}
+
+int check_preview_file() {
+    const char* name = file_names.output_file_name;
+    if (!dos_file_exists(name)) return 1;
+    return report_message(name, message_text(227), report_question) == answer_yes ? 1 : 0;
+}
 
 int open_output_for_pen(int16_t pen) {
     if (run_formats.output_format == format_sch) return 1;

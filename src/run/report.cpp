@@ -84,7 +84,7 @@ int write_report_header() {
     // The pen files are named by the rule of the output files themselves: the digits go after
     // the "." of the name part's extension, never into a directory such as ./ or SUB.D/.
     std::string output_name = file_names.output_file_name;
-    if (run_formats.output_separate) {
+    if (run_formats.output_separate && !run_output_state.preview) {
         int position = pen_number_position_in(file_names.output_file_name);
         if (position >= 0 && static_cast<std::size_t>(position) <= output_name.size())
             output_name = output_name.substr(0, static_cast<std::size_t>(position)) + message_text(117);

@@ -6,9 +6,10 @@
 #include "drawing/run_data.h"
 #include "drawing/run_hooks.h"
 
-// True while the output pass of a run writes its files.
 struct RunOutputState {
-    bool writing = false;
+    bool writing = false;  // the output pass of a run writes its files
+    // -G: the run writes its plot as NAME.SVG, as the plotter would draw it, and no plot file.
+    bool preview = false;
 };
 extern RunOutputState run_output_state;
 // Throws away the output of a run that stopped in its output pass; the earlier output stays.
@@ -18,6 +19,11 @@ int commit_output();
 
 // 0 when the run was done or the user declined to overwrite, 1 when it failed.
 int run_conversion();
+// The output pass of a run and its figures (0 done, 1 failed).
+int output_step();
+// The graphics view without the P-CAD viewer: "$VIEW.SVG" of the file as it lies, shown by
+// the desktop's viewer. 1 failed (reported), 0 done.
+int view_as_picture();
 int read_drawing();
 // The run's own progress check and step to the next pen file, as installed in run_hooks.
 // 1 go on, 0 stop.

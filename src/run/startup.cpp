@@ -170,6 +170,9 @@ void parse_command_line(int argc, char** given) {
         case 'V':
             program_state.view_mode = true;
             break;
+        case 'G':
+            run_output_state.preview = true;
+            break;
         case '$':
             program_state.resume_mode = true;
             break;
@@ -287,8 +290,13 @@ void prepare_command_line_input(int16_t dialog_activity) {
     // file of a pen-file set as the dialog does, input pen to output pen (at start-up the
     // mapping would look the pen up the view's way round).
     prepare_command_line_input(activity_plot_window_dialog);
-    if (compute_hard_clip(run_formats.output_format, live_configuration.paper_size) == 0)
-        std::exit(1);
+    // A preview sends nothing to a port: the plotter's area comes from the tables, as for a
+    // plot file.
+    int16_t device = live_configuration.output_device;
+    if (run_output_state.preview) live_configuration.output_device = device_disk;
+    int reached = compute_hard_clip(run_formats.output_format, live_configuration.paper_size);
+    live_configuration.output_device = device;
+    if (reached == 0) std::exit(1);
     if (startup.window_x0 != no_window_given) {
         apply_command_line_window();
     } else {
@@ -303,7 +311,8 @@ void prepare_command_line_input(int16_t dialog_activity) {
 // view failed (reported) and the program ends with status 1.
 [[noreturn]] void command_line_view() {
     prepare_command_line_input(activity_graphics_view);
-    exit_program(view_as_schematic());
+    // -V -G asks for the picture, also where the P-CAD viewer is installed.
+    exit_program(run_output_state.preview ? view_as_picture() : view_as_schematic());
 }
 
 // The program the viewer starts again: the running program's own file, as the batch file

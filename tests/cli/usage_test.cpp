@@ -79,7 +79,7 @@ TEST(CliUsage, BadValuesShowTheUsage) {
 
 TEST(CliUsage, UnknownOptionNamesTheArgument) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"-x", "-X"}, {"/q", "/Q"}, {"-S2", "-S2"}, {"-", "-"}, {"-HELP", "-HELP"},
+        {"-x", "-X"}, {"/q", "/Q"}, {"-S2", "-S2"}, {"-", "-"}, {"-HELP", "-HELP"}, {"-g2", "-G2"},
     };
     TempDirectory directory;
     for (const auto& [argument, shown] : cases) {

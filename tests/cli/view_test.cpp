@@ -9,6 +9,7 @@
 
 #include "pcad/pdif_template.h"
 #include "platform/dos_files.h"
+#include "platform/processes.h"
 #include "support/fake_programs.h"
 #include "support/plot_files.h"
 #include "support/run_binary.h"
@@ -148,12 +149,69 @@ TEST_F(View, PdfFileOfTheSameNameIsReplacedOnlyWhenAgreed) {
     EXPECT_EQ(read_file("SQUARE.PDF").substr(0, 10), "{COMPONENT");
 }
 
-TEST_F(View, MissingViewerIsReported) {
+// Without the P-CAD viewer the view draws the file as it lies into "$VIEW.SVG", says so, and
+// hands it to xdg-open where a desktop session is there; the import is not run for nothing.
+TEST_F(View, WithoutTheViewerThePictureGoesToTheDesktop) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* opener;  // the stand-in's lines, or null for none on the PATH
+        const char* calls;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "", "", nullptr},
+        {":0", nullptr, "", "xdg-open\n[$VIEW.SVG]\n", nullptr},
+        {nullptr, "wayland-0", "", "xdg-open\n[$VIEW.SVG]\n", nullptr},
+        {":0", nullptr, "echo no handler >&2; exit 3", "xdg-open\n[$VIEW.SVG]\n",
+         "xdg-open:  Error during execution. Check DRAVINOX.ERR"},
+        {":0", nullptr, nullptr, "", "xdg-open: "},
+    };
+    std::string display = environment_value("DISPLAY"), wayland = environment_value("WAYLAND_DISPLAY");
     programs.add_import("PDIFIN.EXE", true, 0);
-    RunResult result = run_dravinox({"SQUARE.HPN", "-V"});
-    EXPECT_EQ(result.status, 1) << result.out;
-    EXPECT_TRUE(contains(result.out, std::string("PCCAPS.EXE: ") + system_error_text(ENOENT) + "\n")) << result.out;
-    EXPECT_EQ(calls(), "PDIFIN.EXE\n[OUTPDIF.$WF]\n[$VIEW.SCH]\n[-a]\n[-i]\n[-nc]\n");
+    for (const Case& c : cases) {
+        std::filesystem::remove("CALLS.TXT");
+        std::filesystem::remove("$VIEW.SVG");
+        std::filesystem::remove(programs.directory() / "xdg-open");
+        if (c.opener) programs.add("xdg-open", c.opener);
+        c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+        c.wayland ? setenv("WAYLAND_DISPLAY", c.wayland, 1) : unsetenv("WAYLAND_DISPLAY");
+        // No xdg-open at all: the PATH holds the stand-ins only, whatever this machine has.
+        std::string path = environment_value("PATH");
+        if (!c.opener) setenv("PATH", programs.directory().c_str(), 1);
+        RunResult result = run_dravinox({"SQUARE.HPN", "-V"});
+        setenv("PATH", path.c_str(), 1);
+        std::string shown = std::string(c.display ? c.display : "-") + " " + (c.wayland ? c.wayland : "-");
+        EXPECT_EQ(result.status, 0) << shown << result.out;
+        EXPECT_TRUE(contains(result.out, "View file saved as $VIEW.SVG\n")) << result.out;
+        EXPECT_EQ(read_file("$VIEW.SVG").substr(0, 5), "<?xml") << shown;
+        EXPECT_TRUE(contains(read_file("$VIEW.SVG"), "inkscape:label=\"Pen 2\"")) << shown;
+        EXPECT_EQ(calls(), c.calls) << shown;
+        if (c.warning) {
+            EXPECT_TRUE(contains(result.out, c.warning)) << shown << result.out;
+        } else {
+            EXPECT_FALSE(file_exists("DRAVINOX.ERR")) << shown;
+        }
+        EXPECT_FALSE(file_exists("$VIEW.SCH"));
+        EXPECT_FALSE(work_files_left());
+    }
+    std::filesystem::remove(programs.directory() / "xdg-open");
+    display.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", display.c_str(), 1);
+    wayland.empty() ? unsetenv("WAYLAND_DISPLAY") : setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+TEST_F(View, WithTheOptionGThePictureIsTakenEvenWhereTheViewerIs) {
+    programs.add_import("PDIFIN.EXE", true, 0);
+    programs.add("PCCAPS.EXE", "");
+    std::string display = environment_value("DISPLAY"), wayland = environment_value("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    RunResult result = run_dravinox({"SQUARE.HPN", "-V", "-G"});
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_TRUE(contains(result.out, "View file saved as $VIEW.SVG\n")) << result.out;
+    EXPECT_FALSE(file_exists("CALLS.TXT")) << calls();
 }
 
 TEST_F(View, NamesThatLookLikeCommandsStayNames) {

@@ -59,7 +59,7 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-bool has_text(int id) { return id > 1 && id != 232 && (id < 240 || id >= 257); }
+bool has_text(int id) { return id > 1 && id != 232 && (id < 250 || id >= 257); }
 
 TEST_F(MessageTable, EnglishTextsAsTheProgramShowsThem) {
     struct Case {
@@ -79,6 +79,7 @@ TEST_F(MessageTable, EnglishTextsAsTheProgramShowsThem) {
          "   -O <N/R/D>      : plot orientation\n"
          "   -I              : plot mirror\n"
          "   -V              : view plot image\n"
+         "   -G              : preview the plot as NAME.SVG\n"
          "   -W <A/C/P> <X0 Y0 X1 Y1>: plot window\n"},
         {20, "[\x18\x19,PgUp,PgDn,Home,End]"},
         {41, "Output record length (byte)..........................."},

@@ -23,6 +23,7 @@
 #include "pcad/graphics_view.h"
 #include "pcad/pdif_writer.h"
 #include "platform/dos_files.h"
+#include "platform/processes.h"
 #include "support/fake_programs.h"
 #include "support/line_answers.h"
 #include "support/plot_files.h"
@@ -175,15 +176,24 @@ TEST_F(MenuView, ViewerRunsThenTheProgramComesBackWithTheTemporaries) {
     for (const char* planted : {"X1", "X2", "X3", "X4"}) EXPECT_FALSE(file_exists(planted)) << planted;
 }
 
-TEST_F(MenuView, MissingViewerEndsNothing) {
+// Without the viewer the view draws the picture and the menus go on: nothing is handed over.
+TEST_F(MenuView, MissingViewerGivesThePictureAndEndsNothing) {
     std::filesystem::remove(programs.directory() / "PCCAPS.EXE");
+    std::string display = environment_value("DISPLAY"), wayland = environment_value("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     LineAnswers lines;
     prepare();
-    EXPECT_EQ(view_as_schematic(), 1);
-    EXPECT_TRUE(contains(lines.output(), std::string("PCCAPS.EXE: ") + system_error_text(ENOENT))) << lines.output();
+    EXPECT_EQ(view_as_schematic(), 0);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_TRUE(contains(lines.output(), "View file saved as $VIEW.SVG\n")) << lines.output();
+    EXPECT_EQ(read_file("$VIEW.SVG").substr(0, 5), "<?xml");
+    EXPECT_FALSE(file_exists("CALLS.TXT")) << "no import for a schematic nobody can show";
     for (const char* name : {"$CFGPEN.WF", "$VIEW.BAT", "$TMP.CFG", "$TMP.PEN"}) EXPECT_FALSE(file_exists(name)) << name;
     EXPECT_TRUE(pen_table.file_valid);
     EXPECT_EQ(reporting.error_count, 0);
+    EXPECT_EQ(file_names.output_file_name[0], '\0');
 }
 
 TEST_F(MenuView, ProgramPathABatchFileCannotHoldIsRefused) {
