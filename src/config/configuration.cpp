@@ -39,6 +39,7 @@ namespace {
 PenRange input_pen_range = {1, 24};
 PenRange output_pen_range = {1, 24};
 ChoiceLists choice_lists = initial_choice_lists;
+ConfigurationScreenHooks configuration_screen_hooks;
 
 namespace {
 
@@ -215,6 +216,17 @@ bool unchanged_on_screen(bool on_screen, int16_t format, int16_t current) {
     return on_screen && program_state.activity == activity_configuration_screen && format == current;
 }
 
+bool on_configuration_screen() { return program_state.activity == activity_configuration_screen; }
+
+void refresh_screen() {
+    if (configuration_screen_hooks.refresh) configuration_screen_hooks.refresh();
+}
+
+void redraw_extension_field(bool input_side) {
+    if (on_configuration_screen() && configuration_screen_hooks.redraw_extension)
+        configuration_screen_hooks.redraw_extension(input_side);
+}
+
 // What follows from a new format pair: the run formats, the pen table of the pair, the pen
 // ranges (and on the screen the default-extension fields) of both sides.
 void follow_format_change() {
@@ -251,6 +263,13 @@ void mark_ports_for_device(int16_t device) {
 PenRange format_pen_range(int16_t format, int16_t separate_files) {
     if (separate_files == choice_yes || !valid_format(format)) return PenRange{1, 24};
     return PenRange{format_defaults[format].first_pen, format_defaults[format].last_pen};
+}
+
+const char* plot_format_name(int16_t format) {
+    // Message numbers of the names, by format.
+    static constexpr int name_messages[plot_format_count] = {175, 151, 152, 153, 154, 155, 156};
+    if (!valid_format(format)) return "";
+    return message_text(name_messages[format]);
 }
 
 int serial_port_count() {
@@ -338,7 +357,7 @@ int apply_input_format(int16_t format, bool on_screen) {
     pen_table.loaded = false;
     live_configuration.input_format = format;
     follow_format_change();
-    // On the screen the form is refreshed here (withheld values move on); no screen yet.
+    if (on_screen && on_configuration_screen()) refresh_screen();
     return 1;
 }
 
@@ -349,7 +368,7 @@ int apply_output_format(int16_t format, bool on_screen) {
     live_configuration.output_format = format;
     mark_output_format_offers(format);
     follow_format_change();
-    // On the screen the form is refreshed here (withheld values move on); no screen yet.
+    if (on_screen && on_configuration_screen()) refresh_screen();
     return 1;
 }
 
@@ -367,18 +386,18 @@ void mark_paper_sizes(int16_t system) {
 int apply_paper_system(int16_t system) {
     if (system == live_configuration.paper_system) return 1;
     mark_paper_sizes(system);
-    // The screen's form is refreshed here; the field itself is stored by the caller.
+    refresh_screen();  // the field itself is stored by the caller
     return 1;
 }
 
 void set_input_separate_files(int16_t value) {
     live_configuration.input_separate_files = value;
     input_pen_range = format_pen_range(live_configuration.input_format, value);
-    // On the screen the input default-extension field is redrawn here.
+    redraw_extension_field(true);
 }
 
 void set_output_separate_files(int16_t value) {
     live_configuration.output_separate_files = value;
     output_pen_range = format_pen_range(live_configuration.output_format, value);
-    // On the screen the output default-extension field is redrawn here.
+    redraw_extension_field(false);
 }

@@ -148,6 +148,8 @@ int apply_paper_system(int16_t system);
 void mark_paper_sizes(int16_t system);
 void set_input_separate_files(int16_t value);
 void set_output_separate_files(int16_t value);
+// Name of a plot format as the screens, the lists and the run report show it.
+const char* plot_format_name(int16_t format);
 // Number of serial ports the machine has (COM device nodes that exist).
 int serial_port_count();
 
@@ -159,3 +161,12 @@ struct ConfigurationHooks {
     int (*map_input_pen)(int16_t pen);
 };
 extern ConfigurationHooks configuration_hooks;
+
+// What the configuration screen draws again when a setting changes under it, installed with
+// the screens: the whole form (withheld values move on first), or the default-extension field
+// of one side. Unset, nothing is drawn.
+struct ConfigurationScreenHooks {
+    void (*refresh)() = nullptr;
+    void (*redraw_extension)(bool input_side) = nullptr;
+};
+extern ConfigurationScreenHooks configuration_screen_hooks;

@@ -11,11 +11,17 @@
 #include "messages/program_state.h"
 #include "messages/reporting.h"
 #include "platform/codepage866.h"
+#include "platform/console.h"
 
 FileNames file_names;
 OutputFilesState output_files;
 
 namespace {
+
+struct PickerHook {
+    FilePicker picker = nullptr;
+};
+PickerHook picker_hook;
 
 constexpr std::size_t name_limit = name_buffer_size - 1;
 
@@ -145,7 +151,14 @@ int16_t pen_number_of_file(const char* name) {
     return static_cast<int16_t>(pen);
 }
 
+void install_file_picker(FilePicker picker) { picker_hook.picker = picker; }
+
 int pick_matching_file(char* name, bool group_pen_files) {
+    if (picker_hook.picker && screen_in_use()) {
+        char pattern[name_buffer_size];
+        set_name(pattern, name);
+        return picker_hook.picker(name, pattern, group_pen_files ? 1 : 0);
+    }
     DosFindState search;
     std::string found;
     if (!dos_find_first(name, search, found)) return report_not_found(name);

@@ -62,9 +62,13 @@ int check_output_file(const char* text);
 // Continues the search begun by check_input_file: the next match's name part goes into
 // found_name (at least 80 bytes); false when nothing more matches.
 bool find_next_input_file(char* found_name);
-// Stands in for the file picker: the first file matching the pattern in name (sorted by name)
-// replaces its name part. With pen-file grouping a pen-file set is chosen as a whole: the
-// chosen base name keeps the pattern's extension (NAME.P??). 0 after "Not found" (reported).
+// Lets the user pick a file for a name with "*" or "?": the screens' file picker while a
+// screen is in use, else the first file matching the pattern (sorted by name) replaces its
+// name part. With pen-file grouping a pen-file set is chosen as a whole (NAME.P??). 0 after
+// "Not found" (reported) or when the pick was cancelled.
 int pick_matching_file(char* name, bool group_pen_files);
+// The screens install their picker (mode 1 groups pen files); null takes the first match.
+using FilePicker = int (*)(char* result, const char* pattern, int mode);
+void install_file_picker(FilePicker picker);
 // The pen number of a pen file: the extension's characters after the first (NAME.P07 is 7).
 int16_t pen_number_of_file(const char* name);

@@ -20,6 +20,28 @@ PenTableState pen_table;
 
 namespace {
 
+struct PenTableEditorHook {
+    int (*editor)() = nullptr;
+};
+PenTableEditorHook editor_hook;
+
+// The editor over a saved screen: everything under it comes back as it was.
+int edit_over_saved_screen() {
+    if (!editor_hook.editor || !screen_in_use()) return 1;
+    TextInfo before;
+    get_text_info(before);
+    BlockSlot saved;
+    if (alloc_block(saved, screen_width * screen_height * 2) == 0) return 0;
+    save_rectangle(1, 1, screen_width, screen_height, saved.block);
+    editor_hook.editor();
+    restore_rectangle(1, 1, screen_width, screen_height, saved.block);
+    free_block(saved);
+    set_window(before.left, before.top, before.right, before.bottom);
+    text_attribute(before.attribute);
+    goto_xy(before.cursor_column, before.cursor_row);
+    return 1;
+}
+
 constexpr char pen_file_magic[] = "DRAVINOX_TOL_V1";
 constexpr int first_line_limit = 79;
 constexpr int pen_entry_bytes = 6;
@@ -119,7 +141,9 @@ void make_new_pen_table() {
 
 int load_pen_table(char* name) {
     if (pen_table.loaded) return 1;
-    // The pen table editor's cursor goes back to the top here; the editor does not exist yet.
+    pen_table.editor_top = 0;
+    pen_table.editor_row = 1;
+    pen_table.editor_column = 1;
     if (add_default_extension(name, "PEN") == 0) return 0;
     if (has_wildcard(name) && pick_matching_file(name, false) == 0) return 0;
     upper_case(name);
@@ -213,9 +237,7 @@ int set_pen_table_file(char* name) {
 int ask_change_pen_table(const char* text) {
     show_status(text, 12);
     beep();
-    if (ask_user(message_text(228), answer_yes) == answer_yes) {
-        // The pen table editor runs here, over a saved screen; it does not exist yet.
-    }
+    if (ask_user(message_text(228), answer_yes) == answer_yes && edit_over_saved_screen() == 0) return 0;
     clear_status_row();
     if (ask_user(message_text(101), answer_yes) == answer_no) return 0;
     if (program_state.menu_mode) {
@@ -224,3 +246,5 @@ int ask_change_pen_table(const char* text) {
     }
     return 1;
 }
+
+void install_pen_table_editor(int (*editor)()) { editor_hook.editor = editor; }

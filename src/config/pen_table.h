@@ -22,6 +22,11 @@ struct PenTableState {
     bool modified = false;
     int16_t pair_input_format = 0;   // the pair the table was loaded for
     int16_t pair_output_format = 0;
+    // The pen table editor's cursor, back at the top after every load: the first visible pen
+    // less 1, the visible row (from 1) and the column (1 output pen ... 5 force).
+    int16_t editor_top = 0;
+    int16_t editor_row = 1;
+    int16_t editor_column = 1;
 };
 extern PenTableState pen_table;
 
@@ -31,3 +36,6 @@ int save_pen_table(const char* name);
 int set_pen_table_file(char* name);
 // Returns 1 to continue the run, 0 to stop it.
 int ask_change_pen_table(const char* text);
+// The screens' pen table editor, run by ask_change_pen_table; installed with the screens.
+// Returns 0 when the user asked to save and the save failed, else 1.
+void install_pen_table_editor(int (*editor)());

@@ -23,6 +23,11 @@ struct ExitState {
 };
 ExitState exit_state;
 
+struct QuestionForm {
+    int (*ask)(const char* question, int default_answer) = nullptr;
+};
+QuestionForm question_form;
+
 bool during_run() {
     return program_state.activity == activity_conversion_run ||
            program_state.activity == activity_schematic_conversion;
@@ -75,38 +80,6 @@ void display_status(const char* text, int colour) {
         plain_write_line(text);
         plain_flush();
     }
-}
-
-// The one-field Yes/No chooser on the question row: Space steps, Enter or an arrow accepts,
-// Esc is no. Returns 0 for yes, 1 for no.
-int choose_on_screen(const char* question, int default_answer) {
-    show_key_help(main_menu_key_help);
-    uint8_t attribute = active_console().screen.attribute;
-    int column = centre_column(question) - 2;
-    if (column < 1) column = 1;
-    write_at(column, question_row, message_text(1), 7);
-    int choice_column = where_x();
-    int choice = default_answer == answer_yes ? 0 : 1;
-    const int choices[2] = {89, 90};  // "Yes", "No "
-    int answer = answer_no;
-    for (;;) {
-        write_at(choice_column, question_row, message_text(choices[choice]), 11);
-        goto_xy(choice_column, question_row);
-        int key = read_key();
-        if (key == key_escape) break;
-        if (key == key_enter || key == key_up || key == key_down || key == key_left ||
-            key == key_right) {
-            answer = choice;
-            break;
-        }
-        if (key == key_space)
-            choice = 1 - choice;
-        else
-            beep();
-    }
-    text_attribute(attribute);
-    clear_question_row();
-    return answer;
 }
 
 int ask_on_lines(const char* question) {
@@ -321,10 +294,14 @@ void show_status(const char* text, int colour) {
 
 int ask_user(const char* question, int default_answer) {
     if (!question) question = "";
-    if (!messages_on_screen()) return ask_on_lines(question);
+    if (!messages_on_screen() || !question_form.ask) return ask_on_lines(question);
     clear_question_row();
     set_scratch_message(question, question);
-    return choose_on_screen(question, default_answer);
+    return question_form.ask(question, default_answer);
+}
+
+void install_question_form(int (*ask)(const char* question, int default_answer)) {
+    question_form.ask = ask;
 }
 
 void show_key_help(const TextSegment* list) {

@@ -61,6 +61,9 @@ void forget_run_messages();
 // One line for each message of the run that had lines held back, with how many; then forgets.
 void report_held_back_lines();
 int ask_user(const char* question, int default_answer);
+// The screens' one-field question form on the question row (0 yes, 1 no), installed with the
+// screens; until then a question is asked as a plain line even while a screen is in use.
+void install_question_form(int (*ask)(const char* question, int default_answer));
 void show_key_help(const TextSegment* list);
 void show_title_line(int row, const TextSegment* list);
 int centre_column(const char* text);

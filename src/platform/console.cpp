@@ -1,7 +1,10 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,6 +16,7 @@ struct ConsoleState {
     MemoryConsole fallback;   // used until a console is installed
     Console* active = nullptr;
     bool changed = false;     // the model differs from what the device shows
+    void (*break_hook)() = nullptr;
 };
 ConsoleState console_state;
 
@@ -276,8 +280,25 @@ void scroll_rectangle(int left, int top, int right, int bottom, int rows, int di
 }
 
 int read_key() {
-    update_screen();
-    return active_console().read_key();
+    for (;;) {
+        if (break_requested && console_state.break_hook) {
+            break_requested = 0;
+            console_state.break_hook();
+        }
+        update_screen();
+        int key = active_console().read_key();
+        if (key != 0) return key;
+    }
+}
+
+void set_break_hook(void (*hook)()) { console_state.break_hook = hook; }
+
+bool break_hook_installed() { return console_state.break_hook != nullptr; }
+
+bool terminal_available() {
+    const char* terminal = std::getenv("TERM");
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && terminal != nullptr &&
+           terminal[0] != '\0' && std::strcmp(terminal, "dumb") != 0;
 }
 
 bool key_pressed() {
@@ -301,11 +322,19 @@ bool MemoryConsole::key_waiting() { return !keys.empty(); }
 
 int MemoryConsole::read_key() {
     if (keys.empty()) {
-        ++keys_past_end;
+        // A screen that takes Esc for no answer would wait for ever: a test ends instead.
+        if (++keys_past_end > 10000) {
+            std::fputs("MemoryConsole: the scripted keys ran out 10000 times\n", stderr);
+            std::abort();
+        }
         return key_escape;
     }
     int code = keys.front();
     keys.pop_front();
+    if (code == scripted_break) {
+        break_requested = 1;
+        return 0;
+    }
     return code;
 }
 

@@ -48,6 +48,11 @@ void show_cursor();
 enum ScrollDirection : int { scroll_up = 0, scroll_down = 1 };
 void scroll_rectangle(int left, int top, int right, int bottom, int rows, int direction,
                       int attribute);
+// Waits for a key. A Ctrl-C that arrives while waiting is handed to the break hook first.
 int read_key();
 bool key_pressed();
 void beep();
+
+// What a Ctrl-C (or an end signal) during a key wait sets going: the run installs the
+// "User break!" question. Without a hook the break waits for the next progress check.
+void set_break_hook(void (*hook)());

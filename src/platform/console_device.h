@@ -50,12 +50,16 @@ public:
     virtual void finish() { started = false; }  // give the device back
     virtual void present() {}                   // bring the device up to date with the model
     virtual bool key_waiting() = 0;
-    virtual int read_key() = 0;                 // waits; key code as read_key gives it
+    // Waits; the key code as read_key gives it, or 0 when a break came while it waited.
+    virtual int read_key() = 0;
     virtual void bell() = 0;
 
     ScreenModel screen;
     bool started = false;
 };
+
+// Scripted in place of a key, it raises the break flag as Ctrl-C does while a key is awaited.
+constexpr int scripted_break = -1;
 
 // A console in memory with a scripted key queue. An empty queue answers Esc, so a test that
 // asks for more keys than it scripted ends instead of hanging.
@@ -84,3 +88,7 @@ public:
 
 // The console shown on the terminal through ncurses.
 Console& terminal_console();
+// Whether standard input and output are a terminal that the screen can use.
+bool terminal_available();
+// Whether a break during a key wait has somewhere to go (see set_break_hook).
+bool break_hook_installed();

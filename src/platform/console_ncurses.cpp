@@ -4,14 +4,20 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 
 #include "platform/codepage866.h"
 #include "platform/console_device.h"
+#include "platform/line_io.h"
 
 #pragma weak setcchar
 #pragma weak wadd_wch
@@ -34,6 +40,55 @@ constexpr KeyName key_names[] = {
     {KEY_SLEFT, 371}, {KEY_SRIGHT, 372},
 };
 
+// What a crash needs to give the terminal back without the library: the terminal modes from
+// before the screen took it, and the bytes that leave the screen mode. Written once at start,
+// read only by the signal handler.
+struct CrashRestore {
+    volatile sig_atomic_t screen_taken = 0;
+    termios original{};
+    bool original_saved = false;
+    char leave[256] = {};
+    std::size_t leave_length = 0;
+};
+CrashRestore crash_restore;
+
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void restore_after_crash(int signal_number) {
+    if (crash_restore.screen_taken) {
+        ssize_t written = write(STDOUT_FILENO, crash_restore.leave, crash_restore.leave_length);
+        (void)written;
+        if (crash_restore.original_saved)
+            tcsetattr(STDIN_FILENO, TCSANOW, &crash_restore.original);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+// The program ends through its own exit, which gives the terminal back.
+void on_end_signal(int) {
+    end_requested = 1;
+    break_requested = 1;
+}
+
+void append_capability(const char* name, const char* fallback) {
+    char* text = tigetstr(const_cast<char*>(name));
+    const char* chosen = text != nullptr && text != reinterpret_cast<char*>(-1) ? text : fallback;
+    std::size_t length = std::strlen(chosen);
+    if (crash_restore.leave_length + length >= sizeof crash_restore.leave) return;
+    std::memcpy(crash_restore.leave + crash_restore.leave_length, chosen, length);
+    crash_restore.leave_length += length;
+}
+
+void install_signal(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal_number, &action, nullptr);
+}
+
 class TerminalConsole : public Console {
 public:
     void start() override;
@@ -46,21 +101,70 @@ public:
 private:
     int next_key(int delay_ms);  // 0 when no key came
     int attribute_of(uint8_t attribute);
+    void measure();
+    void show_size_needed();
 
     SCREEN* terminal = nullptr;
     bool wide = false;
     bool colours = false;
-    bool bright_colours = false;
+    int foregrounds = 8;   // colour pairs: foregrounds x backgrounds
+    int backgrounds = 8;
+    bool too_small = false;
+    int rows = 0;
+    int columns = 0;
     std::deque<int> pending;
 };
 
+void end_terminal_at_exit() { terminal_console().finish(); }
+
+// Key sequences that a terminal description may lack (Ctrl+arrows under TERM=screen): read
+// after an Esc, so that they never count as Esc and a key of their own.
+struct EscapeSequence {
+    const char* sequence;
+    int code;
+};
+constexpr EscapeSequence escape_sequences[] = {
+    {"[1;5C", 372}, {"[1;5D", 371}, {"[5C", 372}, {"[5D", 371}, {"O5C", 372}, {"O5D", 371},
+    {"[A", 328},    {"[B", 336},    {"[C", 333},  {"[D", 331},  {"[H", 327},   {"[F", 335},
+    {"OA", 328},    {"OB", 336},    {"OC", 333},  {"OD", 331},  {"OH", 327},   {"OF", 335},
+    {"[1~", 327},   {"[2~", 338},   {"[3~", 339}, {"[4~", 335}, {"[5~", 329},  {"[6~", 337},
+};
+
+// After an Esc: the key code of a sequence that follows at once, 27 for a lone Esc, 0 for a
+// sequence without a code of ours.
+int escape_or_sequence() {
+    wtimeout(stdscr, 30);
+    int next = wgetch(stdscr);
+    if (next == ERR) return 27;
+    if (next != '[' && next != 'O') {
+        ungetch(next);
+        return 27;
+    }
+    std::string sequence(1, static_cast<char>(next));
+    while (sequence.size() < 8) {
+        int c = wgetch(stdscr);
+        if (c == ERR) return 0;
+        sequence += static_cast<char>(c);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '~') break;
+    }
+    for (const EscapeSequence& known : escape_sequences)
+        if (sequence == known.sequence) return known.code;
+    return 0;
+}
+
 bool wide_library() { return &setcchar != nullptr && &wadd_wch != nullptr && &wget_wch != nullptr; }
 
+short curses_colour_of(int colour) {
+    short base = curses_colour[colour & 7];
+    return colour >= 8 ? static_cast<short>(base + 8) : base;
+}
+
 void TerminalConsole::start() {
-    if (started) return;
+    if (started || !terminal_available()) return;  // no usable terminal: the screen stays unused
     std::setlocale(LC_CTYPE, "");
+    crash_restore.original_saved = tcgetattr(STDIN_FILENO, &crash_restore.original) == 0;
     terminal = newterm(nullptr, stdout, stdin);
-    if (!terminal) return;  // no usable terminal: the screen stays unused
+    if (!terminal) return;
     set_term(terminal);
     wide = wide_library();
     cbreak();  // Ctrl-C stays a signal: the break flag
@@ -71,17 +175,34 @@ void TerminalConsole::start() {
     colours = has_colors();
     if (colours) {
         start_color();
-        bright_colours = COLORS >= 16 && COLOR_PAIRS > 128;
-        int foregrounds = bright_colours ? 16 : 8;
-        for (int background = 0; background < 8; ++background)
+        // Light backgrounds (attribute bit 7, as the PC shows it with blinking off) need 16
+        // backgrounds; with 8 colours the light ones show as bold.
+        foregrounds = COLORS >= 16 ? 16 : 8;
+        backgrounds = COLORS >= 16 && COLOR_PAIRS > 256 ? 16 : 8;
+        if (foregrounds * backgrounds >= COLOR_PAIRS) foregrounds = 8;
+        for (int background = 0; background < backgrounds; ++background)
             for (int foreground = 0; foreground < foregrounds; ++foreground) {
                 int pair = background * foregrounds + foreground + 1;
                 if (pair >= COLOR_PAIRS) continue;
-                short curses_foreground = curses_colour[foreground & 7];
-                if (foreground >= 8) curses_foreground = static_cast<short>(curses_foreground + 8);
-                init_pair(static_cast<short>(pair), curses_foreground, curses_colour[background]);
+                init_pair(static_cast<short>(pair), curses_colour_of(foreground),
+                          curses_colour_of(background));
             }
     }
+    crash_restore.leave_length = 0;
+    append_capability("sgr0", "\033[0m");
+    append_capability("cnorm", "\033[?25h");
+    append_capability("rmcup", "\033[?1049l");
+    append_capability("rmkx", "");
+    crash_restore.screen_taken = 1;
+    for (int signal_number : crash_signals) install_signal(signal_number, restore_after_crash, SA_RESETHAND);
+    install_signal(SIGTERM, on_end_signal, SA_RESTART);
+    install_signal(SIGHUP, on_end_signal, SA_RESTART);
+    static bool exit_registered = false;
+    if (!exit_registered) {
+        exit_registered = true;
+        std::atexit(end_terminal_at_exit);
+    }
+    measure();
     started = true;
 }
 
@@ -91,20 +212,61 @@ void TerminalConsole::finish() {
     delscreen(terminal);
     terminal = nullptr;
     started = false;
+    crash_restore.screen_taken = 0;
+    for (int signal_number : crash_signals) std::signal(signal_number, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
     std::fflush(stdout);
+}
+
+void TerminalConsole::measure() {
+    getmaxyx(stdscr, rows, columns);
+    too_small = rows < screen_height || columns < screen_width;
+}
+
+// A terminal too small for the screen gets plain sentences instead of a cut-up screen, each
+// on its own line and folded between words where the terminal is narrower still.
+void TerminalConsole::show_size_needed() {
+    char sentences[3][96];
+    std::snprintf(sentences[0], sizeof sentences[0], "DRAVINOX needs a terminal of at least %d x %d characters.",
+                  screen_width, screen_height);
+    std::snprintf(sentences[1], sizeof sentences[1], "This one has %d x %d.", columns, rows);
+    std::snprintf(sentences[2], sizeof sentences[2], "Enlarge it, or press Ctrl-C twice to end.");
+    werase(stdscr);
+    wattrset(stdscr, A_NORMAL);
+    int row = 0;
+    for (const char* sentence : sentences) {
+        std::string line;
+        std::string text = sentence;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            std::string word = text.substr(start, end - start);
+            if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+                mvwaddstr(stdscr, row++, 0, line.c_str());
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end + 1;
+        }
+        mvwaddstr(stdscr, row++, 0, line.c_str());
+    }
+    curs_set(0);
+    wrefresh(stdscr);
 }
 
 int TerminalConsole::attribute_of(uint8_t attribute) {
     int foreground = attribute & 0x0F;
-    int background = (attribute >> 4) & 0x07;
+    int background = (attribute >> 4) & 0x0F;
     int result = A_NORMAL;
     if (!colours) {
         if (background != 0) result |= A_REVERSE;
         if (foreground >= 8) result |= A_BOLD;
         return result;
     }
-    int foregrounds = bright_colours ? 16 : 8;
-    if (!bright_colours && foreground >= 8) {
+    if (background >= backgrounds) background -= 8;
+    if (foreground >= foregrounds) {
         result |= A_BOLD;
         foreground -= 8;
     }
@@ -143,6 +305,10 @@ chtype narrow_glyph(uint8_t byte) {
 
 void TerminalConsole::present() {
     if (!started) return;
+    if (too_small) {
+        show_size_needed();
+        return;
+    }
     for (int row = 0; row < screen_height; ++row)
         for (int column = 0; column < screen_width; ++column) {
             const ScreenCell& cell = screen.cells[row][column];
@@ -165,8 +331,8 @@ void TerminalConsole::present() {
 }
 
 int TerminalConsole::next_key(int delay_ms) {
-    wtimeout(stdscr, delay_ms);
     for (;;) {
+        wtimeout(stdscr, delay_ms);
         int key;
         bool function_key;
         if (wide) {
@@ -182,16 +348,24 @@ int TerminalConsole::next_key(int delay_ms) {
         }
         if (function_key) {
             if (key == KEY_RESIZE) {
+                measure();
                 clearok(curscr, TRUE);
                 present();
                 continue;
             }
+            if (too_small) continue;  // nothing can be seen to act on
             for (const KeyName& name : key_names)
                 if (name.curses_key == key) return name.code;
             const char* name = keyname(key);
             if (name && std::strcmp(name, "kLFT5") == 0) return 371;
             if (name && std::strcmp(name, "kRIT5") == 0) return 372;
             continue;  // a key without a code of ours
+        }
+        if (too_small) continue;
+        if (key == 27) {
+            int code = escape_or_sequence();
+            if (code != 0) return code;
+            continue;
         }
         if (key == '\n') return 13;
         if (key == 127) return 8;
@@ -231,9 +405,11 @@ int TerminalConsole::read_key() {
         pending.pop_front();
         return key;
     }
+    // Short waits, so that a break raised meanwhile is seen.
     for (;;) {
-        int key = next_key(-1);
+        int key = next_key(100);
         if (key != 0) return key;
+        if (break_requested && break_hook_installed()) return 0;
     }
 }
 

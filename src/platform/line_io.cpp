@@ -17,6 +17,7 @@
 LineStreams line_streams;
 volatile int break_requested = 0;
 volatile sig_atomic_t termination_requested = 0;
+volatile int end_requested = 0;
 
 namespace {
 

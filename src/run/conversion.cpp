@@ -34,8 +34,6 @@
 
 namespace {
 
-// Message numbers of the plot format names, by format.
-constexpr int format_name_messages[plot_format_count] = {175, 151, 152, 153, 154, 155, 156};
 
 constexpr int key_escape = 27;
 
@@ -71,11 +69,6 @@ void put_found_name(const char* found) {
 }
 
 }  // namespace
-
-const char* plot_format_name(int16_t format) {
-    if (!valid_format(format)) return "";
-    return message_text(format_name_messages[format]);
-}
 
 void show_reading() {
     std::string line = text_format("%s %s...", message_text(103), stream_file_name(input_stream));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/file_names.h"
+#include "config/configuration.h"
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"

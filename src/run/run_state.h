@@ -34,5 +34,3 @@ int run_next_input_file();
 void install_run_hooks();
 void show_reading();
 void close_run_streams();
-// Name of a plot format as shown in lists and in the run report.
-const char* plot_format_name(int16_t format);

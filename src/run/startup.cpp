@@ -22,6 +22,7 @@
 #include "platform/codepage866.h"
 #include "platform/dos_files.h"
 #include "platform/line_io.h"
+#include "run/menu_loop.h"
 #include "platform/processes.h"
 #include "run/run_state.h"
 
@@ -47,16 +48,6 @@ void answer_long_option(const char* argument) {
         plain_flush();
         std::exit(0);
     }
-}
-
-// The roads that need the screens end here with one plain line rather than pretending.
-[[noreturn]] void refuse_road(const char* what) {
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "DRAVINOX: %s not available in this build; name an input file (see -H)", what);
-    plain_write_line(line);
-    plain_flush();
-    exit_program(1);
 }
 
 // A number as the DOS atof reads it: blanks, sign, digits, fraction, exponent; anything after
@@ -347,16 +338,34 @@ int dravinox_main(int argc, char** argv) {
     if (program_state.view_mode) {
         prepare_run_formats();
         if (!program_state.menu_mode) command_line_view();
-        refuse_road("the graphics view from the menus is");
+        start_menu_screens();
+        graphics_view_loop();
+        // The view of -V is over: the menu's runs convert again rather than view.
+        program_state.view_mode = false;
+        main_menu_loop();
     }
     prepare_run_formats();
-    if (program_state.main_menu_wanted) refuse_road("the menu screens are");
-    if (program_state.menu_mode) refuse_road("the plot window dialog (-R) is");
+    if (program_state.menu_mode) start_menu_screens();
+    if (program_state.main_menu_wanted) main_menu_loop();
+    if (program_state.menu_mode) {
+        dialog_and_runs();
+        exit_program(0);
+    }
     command_line_run();
 }
 
 void on_ctrl_break() {
-    if (report_message(nullptr, message_text(107), report_question) == answer_no) {
+    // An end signal is a break answered no; so is a second break while the question waits,
+    // which also ends a program whose question cannot be seen (a terminal too small).
+    static bool asking = false;
+    if (end_requested || asking) {
+        discard_partial_output();
+        exit_program(1);
+    }
+    asking = true;
+    int answer = report_message(nullptr, message_text(107), report_question);
+    asking = false;
+    if (answer == answer_no) {
         discard_partial_output();
         exit_program(1);
     }

@@ -179,12 +179,13 @@ TEST(CliStartUp, LongNamesAreKeptWholeOrRefused) {
     }
 }
 
-TEST(CliStartUp, RoadsWithoutScreensAreRefused) {
+// Without a terminal the menus cannot be shown: one plain sentence, no escape codes.
+TEST(CliStartUp, MenuRoadsWithoutATerminalEndWithASentence) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, "menu screens"},
-        {{"-r"}, "(-R)"},
-        {{"/R"}, "(-R)"},
-        {{"-V"}, "graphics view"},
+        {{}, "the menus need a terminal"},
+        {{"-r"}, "the menus need a terminal"},
+        {{"/R"}, "the menus need a terminal"},
+        {{"-V"}, "the menus need a terminal"},
     };
     TempDirectory directory;
     write_empty_pen_table();
@@ -192,6 +193,7 @@ TEST(CliStartUp, RoadsWithoutScreensAreRefused) {
         RunResult result = run_dravinox(arguments);
         EXPECT_EQ(result.status, 1) << what;
         EXPECT_TRUE(contains(result.out, what)) << result.out;
+        EXPECT_FALSE(contains(result.out, "\x1b")) << result.out;
     }
 }
 

@@ -179,7 +179,9 @@ TEST(PreviewFile, TravelOfManyStrokesIsCompleteAndInOrder) {
     ASSERT_EQ(travel->strokes.size(), drawn.size());
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         ASSERT_LT(distance(travel->strokes[i].back(), drawn[i].front()), 1.0) << "move " << i;
-        if (i > 0) ASSERT_LT(distance(travel->strokes[i].front(), drawn[i - 1].back()), 1.0) << "move " << i;
+        if (i > 0) {
+            ASSERT_LT(distance(travel->strokes[i].front(), drawn[i - 1].back()), 1.0) << "move " << i;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
+#include "screens/framed_window.h"
+
 #include <cstring>
 
-#include "files/file_services.h"
 #include "platform/console.h"
 
 namespace {
