@@ -621,6 +621,24 @@ std::string fuzz_sample_drawing(int16_t format, int16_t first_pen, int16_t last_
     return bytes;
 }
 
+namespace {
+
+// DMP-51 is never written: a run with it as the output format is refused at its start (and
+// at start-up that ends the program). Runs that only read, as the read-back does, take the
+// run's steps up to the output pass here. 0 done, 1 failed.
+int reading_run() {
+    live_configuration = saved_configuration;
+    program_state.activity = activity_conversion_run;
+    if (prepare_run_formats() == 0) return 1;
+    close_run_streams();
+    delete_work_files();
+    int result = read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0 ? 1 : 0;
+    close_run_streams();
+    return result;
+}
+
+}  // namespace
+
 int fuzz_command_line_run(const char* input_name, const char* output_name) {
     set_name(file_names.input_file_name, input_name);
     set_name(file_names.output_file_name, output_name);
@@ -649,7 +667,7 @@ int fuzz_command_line_run(const char* input_name, const char* output_name) {
     program_state.activity = activity_start_up;
     output_driver_override = &checking_driver;
     fuzz_process.tiny_arc_seen = false;
-    int result = run_conversion();
+    int result = live_configuration.output_format == format_dmp51 ? reading_run() : run_conversion();
     output_driver_override = nullptr;
     if (fuzz_process.verbose) {
         std::string listing;

@@ -139,7 +139,9 @@ bool read_extension_word(const char*& text, char* extension) {
     const char* start = p;
     while (*p != '\0' && *p != ' ' && *p != '\t') {
         auto c = static_cast<unsigned char>(*p);
-        if (c < 32 || std::strchr("\\/:.", c) != nullptr) return false;
+        // "*" and "?" would make the default extension a wildcard, which the replacement of old
+        // output would take for many files.
+        if (c < 32 || std::strchr("\\/:.*?", c) != nullptr) return false;
         ++p;
     }
     if (p == start) return false;
@@ -279,7 +281,9 @@ int serial_port_count() {
 
 int load_configuration(const char* name) {
     mark_serial_ports();
-    if (!dos_file_exists(name)) {
+    // Only nothing at all at the name is "no configuration": a directory, FIFO or device of
+    // that name is refused by the open below.
+    if (!dos_entry_exists(name)) {
         configuration_saved_flag = false;
         return 1;
     }
@@ -311,8 +315,10 @@ int load_configuration(const char* name) {
 }
 
 int save_configuration(const char* name) {
+    // Written beside the old file and put in its place only when whole: a failing save never
+    // leaves the old configuration cut short.
     StreamSlot file;
-    if (open_file(file, name, "wt") == 0) return 0;
+    if (open_replacement(file, name, "wt", true) == 0) return 0;
     show_status(message_text(86), 10);
 
     const Configuration& c = saved_configuration;
@@ -336,12 +342,11 @@ int save_configuration(const char* name) {
     if (written) written = std::fflush(file.stream) == 0;
     if (!written) {
         int error = errno != 0 ? errno : EIO;
-        std::clearerr(file.stream);
-        close_file(file);
+        abandon_replacements(file);
         report_message(name, system_error_text(error), report_error);
         return 0;
     }
-    if (close_file(file) == 0) return 0;
+    if (commit_replacements(file, nullptr) == 0) return 0;
     configuration_saved_flag = true;
     return 1;
 }

@@ -25,21 +25,26 @@ PickerHook picker_hook;
 
 constexpr std::size_t name_limit = name_buffer_size - 1;
 
+int build_output_name(char* name);
+
 void upper_case(char* name) {
     for (; *name; ++name) *name = static_cast<char>(cp866_upper(static_cast<uint8_t>(*name)));
 }
 
-// Replaces the name part of name (after its directory) by found, keeping the directory.
-void put_name_part(char* name, const std::string& found) {
+// Replaces the name part of name (after its directory) by found, keeping the directory: 1,
+// or 0 when the result does not fit (reported, the name unchanged).
+int put_name_part(char* name, const std::string& found) {
     std::string combined(name, dos_name_offset(name));
     combined += found;
+    if (check_name(combined.c_str()) == 0) return 0;
     set_name(name, combined.c_str());
+    return 1;
 }
 
-// Cuts the name part of name at its first ".".
+// Cuts the name part of name before its extension.
 void cut_at_extension(char* name) {
-    char* dot = std::strchr(name + dos_name_offset(name), '.');
-    if (dot != nullptr) *dot = '\0';
+    const char* dot = extension_dot(name);
+    if (dot != nullptr) name[dot - name] = '\0';
 }
 
 bool contains_case_blind(const std::string& text, const char* wanted) {
@@ -65,9 +70,14 @@ int report_not_found(const char* name) { return report_message(name, message_tex
 // files the files of pen 0 are passed over and the pen is mapped.
 int open_first_input(bool pen_files, const char* remembered) {
     std::string found;
-    if (!dos_find_first(file_names.input_file_name, file_names.input_search, found))
+    if (!dos_find_first(file_names.input_file_name, file_names.input_search, found)) {
+        // A FIFO, directory or device of that very name is refused as what it is.
+        if (!pen_files && !dos_has_wildcard(file_names.input_file_name) &&
+            dos_entry_exists(file_names.input_file_name))
+            return open_file(input_stream, file_names.input_file_name, "rb");
         return report_not_found(file_names.input_file_name);
-    put_name_part(file_names.input_file_name, found);
+    }
+    if (put_name_part(file_names.input_file_name, found) == 0) return 0;
     if (pen_files) {
         int16_t pen = pen_number_of_file(found.c_str());
         while (pen == 0) {
@@ -75,7 +85,7 @@ int open_first_input(bool pen_files, const char* remembered) {
                 set_name(file_names.input_file_name, remembered);
                 return report_not_found(file_names.input_file_name);
             }
-            put_name_part(file_names.input_file_name, found);
+            if (put_name_part(file_names.input_file_name, found) == 0) return 0;
             pen = pen_number_of_file(found.c_str());
         }
         file_names.current_input_pen = pen;
@@ -93,20 +103,29 @@ void set_name(char* buffer, const char* text) {
     buffer[length] = '\0';
 }
 
-void add_default_extension(char* name, const char* extension) {
-    std::size_t start = dos_name_offset(name);
-    std::string result(name, start);
-    std::string name_part(name + start);
-    if (name_part.size() > 12) name_part.resize(12);
-    std::size_t look = name_part.size() < 9 ? name_part.size() : 9;
-    if (name_part.find('.') >= look) {
-        name_part.resize(name_part.size() < 8 ? name_part.size() : 8);
-        name_part += '.';
-        name_part += extension;
+int check_name(const char* name) {
+    if (std::strlen(name) <= name_limit && dos_name_fits(name)) return 1;
+    report_message(name, message_text(178), report_error);
+    return 0;
+}
+
+const char* extension_dot(const char* name) {
+    const char* name_part = name + dos_name_offset(name);
+    if (name_part[0] == '\0') return nullptr;
+    return std::strrchr(name_part + 1, '.');
+}
+
+// Long names on Linux: the name part keeps every character; the 8.3 cut of DOS is not made.
+int add_default_extension(char* name, const char* extension) {
+    std::string result = name;
+    if (extension_dot(name) == nullptr) {
+        result += '.';
+        result += extension;
     }
-    result += name_part;
+    if (check_name(result.c_str()) == 0) return 0;
     set_name(name, result.c_str());
     upper_case(name);
+    return 1;
 }
 
 const char* default_input_extension() {
@@ -122,7 +141,7 @@ const char* default_input_extension() {
 }
 
 int16_t pen_number_of_file(const char* name) {
-    const char* dot = std::strrchr(name + dos_name_offset(name), '.');
+    const char* dot = extension_dot(name);
     if (dot == nullptr || dot[1] == '\0') return 0;
     int pen = 0;
     for (const char* p = dot + 2; *p >= '0' && *p <= '9'; ++p) {
@@ -144,25 +163,28 @@ int pick_matching_file(char* name, bool group_pen_files) {
     std::string found;
     if (!dos_find_first(name, search, found)) return report_not_found(name);
     if (group_pen_files) {
-        std::size_t dot = found.rfind('.');
-        if (dot != std::string::npos) found.resize(dot);
-        const char* pattern_dot = std::strrchr(name + dos_name_offset(name), '.');
+        const char* found_dot = extension_dot(found.c_str());
+        if (found_dot != nullptr) found.resize(static_cast<std::size_t>(found_dot - found.c_str()));
+        const char* pattern_dot = extension_dot(name);
         if (pattern_dot != nullptr) found += pattern_dot;
     }
-    put_name_part(name, found);
-    return 1;
+    return put_name_part(name, found);
 }
 
 int check_input_file(const char* text) {
+    const char* given = text[0] != '\0' ? text : file_names.input_file_name;
+    if (check_name(given) == 0) return 0;
     char typed[name_buffer_size];
-    set_name(typed, text[0] != '\0' ? text : file_names.input_file_name);
+    set_name(typed, given);
     bool pen_files = file_names.input_pen_files;
 
     const char* extension = default_input_extension();
-    set_name(file_names.input_file_name, typed);
+    char completed[name_buffer_size];
+    set_name(completed, typed);
+    if (pen_files) cut_at_extension(completed);
+    if (add_default_extension(completed, extension) == 0) return 0;
+    set_name(file_names.input_file_name, completed);
     set_name(file_names.input_file_pattern, typed);
-    if (pen_files) cut_at_extension(file_names.input_file_name);
-    add_default_extension(file_names.input_file_name, extension);
 
     if (needs_pick(typed, pen_files)) {
         if (pick_matching_file(file_names.input_file_name, pen_files) == 0) return 0;
@@ -189,9 +211,8 @@ bool find_next_input_file(char* found_name) {
 int check_output_name(const char* text) {
     if (live_configuration.output_device != device_disk) return 1;
     const char* name = text[0] != '\0' ? text : file_names.output_file_name;
-    const char* name_part = name;
-    for (const char* c = name; *c; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':') name_part = c + 1;
+    if (check_name(name) == 0) return 0;
+    const char* name_part = name + dos_name_offset(name);
     const char* dot = std::strchr(name_part, '.');
     bool work_file = dot != nullptr && contains_case_blind(dot, ".$WF");
     if (dot == nullptr && live_configuration.output_separate_files != choice_yes) {
@@ -199,10 +220,22 @@ int check_output_name(const char* text) {
         if (format >= 0 && format < plot_format_count)
             work_file = contains_case_blind(format_defaults[format].output_extension, "$WF");
     }
-    // Wildcards would make the replacement of old output delete every matching file, and a
+    // Wildcards would make the replacement of old output take every matching file, and a
     // work-file name would be removed with the work files as the program ends.
     if (std::strpbrk(name, "*?") != nullptr || work_file) {
         report_message(name, message_text(178), report_error);
+        return 0;
+    }
+    // The completed name too: it may take the input's name, which may hold a "?" of its own,
+    // or grow past what a name holds.
+    char completed[name_buffer_size];
+    set_name(completed, name);
+    if (build_output_name(completed) == 0) return 0;
+    std::string base = completed;
+    if (live_configuration.output_separate_files == choice_yes && output_files.pen_number_position > 0)
+        base.resize(static_cast<std::size_t>(output_files.pen_number_position));
+    if (std::strpbrk(base.c_str(), "*?") != nullptr) {
+        report_message(completed, message_text(178), report_error);
         return 0;
     }
     return 1;
@@ -210,7 +243,7 @@ int check_output_name(const char* text) {
 
 int check_output_file(const char* text) {
     if (text[0] != '\0') set_name(file_names.output_file_name, text);
-    name_output_file();
+    if (name_output_file() == 0) return 0;
     if (live_configuration.output_device != device_disk) return 1;
 
     DosFindState search;
@@ -246,15 +279,17 @@ const char* port_device_name(int16_t port) {
     return port_names[port];
 }
 
+namespace {
+
 // The "." that ends a base name is looked for in the name part only, so that a directory such
-// as ..\PLOTS\ keeps its dots and the pen number lands in the extension.
-void name_output_file() {
-    char* name = file_names.output_file_name;
+// as ..\PLOTS\ keeps its dots and the pen number lands in the extension. The extension is what
+// follows the name part's last ".", so that DRAW.V2 and DRAW.V3 never share their pen files.
+int build_output_name(char* name) {
     const Configuration& configuration = live_configuration;
     if (configuration.output_device != device_disk) {
         set_name(name, port_device_name(configuration.output_port));
         output_files.pen_number_position = -1;
-        return;
+        return 1;
     }
     const char* extension = "P??";
     if (configuration.output_separate_files != choice_yes) {
@@ -263,20 +298,23 @@ void name_output_file() {
                         ? format_defaults[format].output_extension
                         : "";
     } else {
-        char* dot = std::strchr(name + name_part_start(name), '.');
-        if (dot != nullptr) *dot = '\0';
+        cut_at_extension(name);
     }
     if (name[0] == '\0') {
         const char* input = file_names.input_file_name;
         set_name(name, input + name_part_start(input));
-        char* dot = std::strchr(name, '.');
-        if (dot != nullptr) *dot = '\0';
+        cut_at_extension(name);
     }
-    add_default_extension(name, extension);
+    if (add_default_extension(name, extension) == 0) return 0;
     output_files.pen_number_position = pen_number_position_in(name);
+    return 1;
 }
 
+}  // namespace
+
+int name_output_file() { return build_output_name(file_names.output_file_name); }
+
 int pen_number_position_in(const char* name) {
-    const char* dot = std::strchr(name + name_part_start(name), '.');
+    const char* dot = extension_dot(name);
     return dot != nullptr ? static_cast<int>(dot - name) + 2 : -1;
 }

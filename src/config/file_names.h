@@ -4,7 +4,9 @@
 
 #include "platform/dos_files.h"
 
-constexpr int name_buffer_size = 80;
+// A whole name holds up to 4095 bytes, a name part up to 255 (Linux's limits); a longer name
+// is refused with "Invalid parameter(s)", never cut.
+constexpr int name_buffer_size = 4096;
 
 struct FileNames {
     char input_file_name[name_buffer_size] = "";
@@ -27,23 +29,33 @@ struct OutputFilesState {
 };
 extern OutputFilesState output_files;
 
-// Builds the output file name in place from the output device, format and separate-files setting.
-void name_output_file();
-// Where the pen number goes in a one-file-per-pen name: the second character after the
-// first "." of its name part (NAME.P?? -> 6, ./SUB.D/OUT.P?? -> 14); -1 without one.
+// Builds the output file name in place from the output device, format and separate-files
+// setting: 1, or 0 when the completed name does not fit (reported).
+int name_output_file();
+// Where the pen number goes in a one-file-per-pen name: the second character after the "."
+// of its name part's extension (NAME.P?? -> 6, ./SUB.D/OUT.P?? -> 14); -1 without one.
 int pen_number_position_in(const char* name);
 // Device name of an output port (COM1 ... PRN).
 const char* port_device_name(int16_t port);
 
-// Copies text into a name buffer, cut to 79 characters (the two may be the same buffer).
+// Copies text into a name buffer (the two may be the same buffer). Names are checked before
+// they get here; the buffer's end is only a guard.
 void set_name(char* buffer, const char* text);
-// name is an 80-byte name buffer; the result is cut to 79 characters.
-void add_default_extension(char* name, const char* extension);
+// Adds the default extension when the name part holds no "." after its first character
+// (DRAWING becomes DRAWING.HP, DRAWING.HPGL stays), and turns the name to upper case. 1, or 0
+// when the completed name would not fit (reported, the name unchanged).
+int add_default_extension(char* name, const char* extension);
+// 1 when the name keeps within the limits of a name; otherwise "Invalid parameter(s)" with
+// the name as subject, and 0.
+int check_name(const char* name);
+// The "." that begins the extension of the name part: its last "." after its first character
+// (a leading "." belongs to the base name); null when it has none.
+const char* extension_dot(const char* name);
 const char* default_input_extension();
 // Returns 1 when the input file is open as input_stream, 0 after a reported failure.
 int check_input_file(const char* text);
-// Refuses an output name that holds "*" or "?" or names a work file (".$WF"): 1 go on, 0 refused
-// (reported). Disk output only; ports have fixed names.
+// Refuses an output name that holds "*" or "?", names a work file (".$WF") or does not fit
+// once completed: 1 go on, 0 refused (reported). Disk output only; ports have fixed names.
 int check_output_name(const char* text);
 // Returns 1 to go on, 0 when the user refuses to replace existing files.
 int check_output_file(const char* text);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/configuration.h"
 #include "config/file_names.h"
@@ -143,11 +144,13 @@ int load_pen_table(char* name) {
     pen_table.editor_top = 0;
     pen_table.editor_row = 1;
     pen_table.editor_column = 1;
-    add_default_extension(name, "PEN");
+    if (add_default_extension(name, "PEN") == 0) return 0;
     if (has_wildcard(name) && pick_matching_file(name, false) == 0) return 0;
     upper_case(name);
 
-    if (!dos_file_exists(name)) {
+    // A directory, FIFO or device of that name is refused by the open below, never taken for
+    // a missing file.
+    if (!dos_entry_exists(name)) {
         if (!program_state.menu_mode) return report_message(name, message_text(141), report_error);
         if (program_state.activity == activity_pen_table_editor) {
             show_status(message_text(142), 7);
@@ -174,36 +177,47 @@ int load_pen_table(char* name) {
 
 int save_pen_table(const char* name) {
     show_status(message_text(88), 10);
-    StreamSlot file;
-    bool created = !pen_table.file_valid;
+    // The whole file is written anew beside the old one, with the pair's record in its place,
+    // and put in the old one's place only when whole: a failing save never damages the table.
+    std::string bytes;
+    if (pen_table.file_valid) {
+        StreamSlot old_file;
+        if (open_file(old_file, name, "rb") == 0) return 0;
+        char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, old_file.stream)) > 0) bytes.append(chunk, got);
+        if (check_stream_error(old_file) == 0) {
+            close_file(old_file);
+            return 0;
+        }
+        if (close_file(old_file) == 0) return 0;
+    }
+    bool created = !pen_table.file_valid || bytes.size() < pen_file_header_bytes;
     if (created) {
-        if (open_file(file, name, "wb") == 0) return 0;
-        char header[pen_file_header_bytes];
-        std::memcpy(header, pen_file_magic, sizeof pen_file_magic - 1);
-        header[pen_file_header_bytes - 1] = '\n';
-        if (write_block(header, 1, sizeof header, file) == 0) {
-            close_file(file);
-            return 0;
-        }
+        bytes.assign(pen_file_magic, sizeof pen_file_magic - 1);
+        bytes.resize(pen_file_header_bytes, '\0');
+        bytes[pen_file_header_bytes - 1] = '\n';
         pen_table.record_position = pen_file_header_bytes;
-    } else {
-        if (open_file(file, name, "r+b") == 0) return 0;
-        if (seek_file(file, pen_table.record_position, seek_start) == 0) {
-            close_file(file);
-            return 0;
-        }
     }
 
-    uint8_t pair[2] = {static_cast<uint8_t>(pen_table.pair_input_format),
-                       static_cast<uint8_t>(pen_table.pair_output_format)};
-    uint8_t bytes[pen_table_bytes];
-    encode_table(pen_table.entries, bytes);
-    if (write_block(pair, 1, sizeof pair, file) == 0 || write_block(bytes, 1, sizeof bytes, file) == 0) {
-        close_file(file);
+    uint8_t record[2 + pen_table_bytes];
+    record[0] = static_cast<uint8_t>(pen_table.pair_input_format);
+    record[1] = static_cast<uint8_t>(pen_table.pair_output_format);
+    encode_table(pen_table.entries, record + 2);
+    auto position = static_cast<std::size_t>(pen_table.record_position);
+    if (position > bytes.size()) position = bytes.size();
+    if (bytes.size() < position + sizeof record) bytes.resize(position + sizeof record, '\0');
+    std::memcpy(bytes.data() + position, record, sizeof record);
+
+    StreamSlot file;
+    if (open_replacement(file, name, "wb", true) == 0) return 0;
+    if (write_block(bytes.data(), 1, bytes.size(), file) == 0) {
+        abandon_replacements(file);
         return 0;
     }
     // A full disk may show only when the buffer goes out at the close.
-    if (close_file(file) == 0) return 0;
+    if (commit_replacements(file, nullptr) == 0) return 0;
+    pen_table.record_position = static_cast<int32_t>(position);
     pen_table.file_valid = true;
     return 1;
 }
@@ -212,7 +226,7 @@ int set_pen_table_file(char* name) {
     // The editor's file-name field leaves its edit row here.
     if (screen_in_use()) delete_row();
     if (name[0] == '\0') set_name(name, file_names.pen_table_file_name);
-    add_default_extension(name, "PEN");
+    if (add_default_extension(name, "PEN") == 0) return 0;
     if (std::strcmp(name, file_names.pen_table_file_name) != 0) pen_table.loaded = false;
     if (has_wildcard(name) && pick_matching_file(name, false) == 0) return 0;
     upper_case(name);

@@ -292,9 +292,7 @@ int check_output_draws() {
 int output_pass() {
     output_pass_row = &look_up_output_driver();
     placement.unit_scale = run_settings.scale_factor == 1.0;
-    // Stale output of an earlier run goes first. Port and device names are not files.
-    if (live_configuration.output_device == device_disk && file_names.output_file_name[0] != '\0')
-        delete_matching_files(file_names.output_file_name);
+    // The earlier output is replaced by the run once this pass has written the new one whole.
     zero_point(plotter_position);
     zero_point(emission.current_point);
     output_pass_state.first_file_pending = true;

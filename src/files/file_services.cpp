@@ -1,5 +1,6 @@
 #include "files/file_services.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,10 +10,12 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "files/input_bytes.h"
 #include "platform/dos_files.h"
 #include "platform/memory_figures.h"
+#include "platform/safe_files.h"
 
 StreamSlot input_stream;
 StreamSlot output_stream;
@@ -36,6 +39,7 @@ namespace {
 struct OpenFileEntry {
     std::string name;
     char* buffer = nullptr;
+    std::FILE* file = nullptr;  // the file under a text stream (the stream itself when binary)
 };
 struct FileNameTable {
     std::map<std::FILE*, OpenFileEntry> names;
@@ -122,18 +126,43 @@ std::FILE* open_text_stream(std::FILE* file, bool writing) {
     return stream;
 }
 
-// Opens a DOS name: reading and updating look the name up case-insensitively, creating keeps it.
-std::FILE* open_host_file(const char* name, const char* mode) {
+bool ends_with_case_blind(const char* text, const char* end) {
+    std::size_t length = std::strlen(text);
+    std::size_t end_length = std::strlen(end);
+    if (length < end_length) return false;
+    for (std::size_t i = 0; i < end_length; ++i) {
+        char a = text[length - end_length + i];
+        char b = end[i];
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// The program's own work files: nothing planted at their names is ever followed.
+bool is_work_file(const char* name) { return ends_with_case_blind(name, ".$WF"); }
+
+// Opens a DOS name: reading and updating look the name up case-insensitively, creating keeps
+// it. Whatever is read must be a regular file; work files are made afresh, exclusively.
+std::FILE* open_host_file(const char* name, const char* mode, std::FILE*& file) {
     bool text = std::strchr(mode, 't') != nullptr;
-    std::string host_mode;
-    for (const char* p = mode; *p; ++p)
-        if (*p != 't' && *p != 'b') host_mode += *p;
-    host_mode += 'b';
-    std::string path = mode[0] == 'r' ? host_path(name) : host_path_for_create(name);
-    std::FILE* file = std::fopen(path.c_str(), host_mode.c_str());
+    bool update = std::strchr(mode, '+') != nullptr;
+    bool reading = mode[0] == 'r';
+    if (is_work_file(name)) {
+        file = reading ? open_private_file(host_path(name), update)
+                       : create_private_file(host_path_for_create(name), update);
+    } else if (reading) {
+        file = open_regular_file(host_path(name), update);
+    } else {
+        std::string host_mode;
+        for (const char* p = mode; *p; ++p)
+            if (*p != 't' && *p != 'b') host_mode += *p;
+        host_mode += 'b';
+        file = std::fopen(host_path_for_create(name).c_str(), host_mode.c_str());
+    }
     if (!file) return nullptr;
     if (!text) return file;
-    return open_text_stream(file, mode[0] != 'r');
+    return open_text_stream(file, !reading);
 }
 
 void report_system_error(const char* name, int error_number) {
@@ -162,30 +191,249 @@ void pen_file_name(char* buffer, std::size_t size, const char* format, int16_t p
     std::snprintf(buffer, size, format, static_cast<int>(pen));
 }
 
+// The work files that are not a pen's: the optimizer's, the schematic conversion's and the
+// preview's.
+constexpr const char* work_file_names[] = {"TMP.$WF", "INPDIF.$WF", "OUTPDIF.$WF", "$PREVIEW.$WF", "$TRAVEL.$WF"};
+
+// A missing directory is "Path not found", as DOS tells it apart from a missing file.
+void report_open_failure(const char* name, int error_number) {
+    std::size_t name_offset = dos_name_offset(name);
+    if (error_number == ENOENT && name_offset > 0) {
+        std::string directory(name, name_offset);
+        struct stat info;
+        if (stat(host_path(directory.c_str()).c_str(), &info) != 0) error_number = ENOTDIR;
+    }
+    report_system_error(name, error_number);
+}
+
+void keep_in_slot(StreamSlot& slot, std::FILE* stream, std::FILE* file, const char* name, const char* mode) {
+    slot.stream = stream;
+    OpenFileEntry& entry = file_name_table.names[stream];
+    entry.name = name;
+    entry.file = file;
+    entry.buffer = give_large_buffer(stream, mode);
+}
+
+// A file written under a temporary name, waiting to take the place of its final name.
+struct Replacement {
+    std::string temporary_path;
+    std::string final_path;
+    std::string name;          // as the caller spelled it, for the reports
+    std::FILE* stream = nullptr;  // while it is open
+    StreamSlot* slot = nullptr;
+    bool failed = false;          // its close failed (reported): it never takes the old one's place
+};
+struct ReplacementTable {
+    std::vector<Replacement> pending;
+};
+ReplacementTable replacements;
+
+void drop_stream(StreamSlot& slot);
+
+void throw_away(const Replacement& entry) {
+    if (entry.stream && entry.slot->stream == entry.stream) drop_stream(*entry.slot);
+    if (!entry.temporary_path.empty()) remove_host_file(entry.temporary_path);
+}
+
+Replacement* replacement_of(std::FILE* stream) {
+    for (Replacement& entry : replacements.pending)
+        if (entry.stream == stream && stream != nullptr) return &entry;
+    return nullptr;
+}
+
+struct DirectoryLock {
+    std::FILE* stream = nullptr;  // the stream whose file holds the lock, while it is open
+};
+DirectoryLock directory_lock;
+
+// Closes a stream without writing what is still buffered (a stream being thrown away).
+void drop_stream(StreamSlot& slot) {
+    if (!slot.is_open()) return;
+    std::FILE* stream = slot.stream;
+    char* buffer = nullptr;
+    auto entry = file_name_table.names.find(stream);
+    if (entry != file_name_table.names.end()) {
+        buffer = entry->second.buffer;
+        file_name_table.names.erase(entry);
+    }
+    if (directory_lock.stream == stream) directory_lock.stream = nullptr;
+    slot.stream = nullptr;
+    __fpurge(stream);
+    std::fclose(stream);
+    std::free(buffer);
+}
+
+// The one pattern that may delete more than one file: NAME.P?? on a base without wildcards.
+bool is_pen_file_pattern(const char* pattern) {
+    std::size_t length = std::strlen(pattern);
+    if (length < 5 || !ends_with_case_blind(pattern, ".P??")) return false;
+    std::string base(pattern, length - 4);
+    std::size_t name_offset = dos_name_offset(base.c_str());
+    return base.size() > name_offset && !dos_has_wildcard(base.c_str());
+}
+
+// The files of a pen-file set NAME.P??: only NAME.P01 to NAME.P99 belong to it, never
+// NAME.P00, NAME.PEN or NAME.PRN. As DOS names with the pattern's directory.
+std::vector<std::string> pen_file_set(const char* pattern) {
+    std::vector<std::string> names;
+    std::size_t name_offset = dos_name_offset(pattern);
+    DosFindState search;
+    std::string found;
+    for (bool more = dos_find_first(pattern, search, found); more; more = dos_find_next(search, found)) {
+        const char* found_dot = std::strrchr(found.c_str(), '.');
+        if (!found_dot || std::strlen(found_dot) != 4) continue;
+        const char* digits = found_dot + 2;
+        bool both_digits = digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' && digits[1] <= '9';
+        if (!both_digits || std::atoi(digits) == 0) continue;
+        names.push_back(std::string(pattern, name_offset) + found);
+    }
+    return names;
+}
+
 }  // namespace
 
 int open_file(StreamSlot& slot, const char* name, const char* mode) {
     if (slot.is_open() && !close_file(slot)) return 0;
     errno = 0;
-    std::FILE* stream = open_host_file(name, mode);
+    std::FILE* file = nullptr;
+    std::FILE* stream = open_host_file(name, mode, file);
+    if (!stream) {
+        report_open_failure(name, errno);
+        return 0;
+    }
+    keep_in_slot(slot, stream, file, name, mode);
+    return 1;
+}
+
+int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool follow_link) {
+    if (slot.is_open() && !close_file(slot)) return 0;
+    std::string final_path = host_path_for_create(name);
+    // An existing file of another spelling is the one replaced; its directory is the same.
+    std::string existing = host_path(name);
+    if (own_entry_kind(existing) == EntryKind::none) existing = final_path;
+    if (follow_link) final_path = existing = final_target(existing);
+    EntryKind kind = entry_kind(existing);
+    if (kind == EntryKind::directory) {
+        report_system_error(name, EISDIR);
+        return 0;
+    }
+    // A device or FIFO the user named is written as it is: it cannot be replaced.
+    if (kind == EntryKind::other) return open_file(slot, name, mode);
+    if (kind == EntryKind::regular && !writable(existing)) {
+        report_system_error(name, EACCES);
+        return 0;
+    }
+    errno = 0;
+    std::string temporary_path;
+    std::FILE* file = create_file_beside(final_path, temporary_path);
+    if (!file) {
+        report_open_failure(name, errno);
+        return 0;
+    }
+    std::FILE* stream = std::strchr(mode, 't') != nullptr ? open_text_stream(file, true) : file;
     if (!stream) {
         int error_number = errno;
-        // A missing directory is "Path not found", as DOS tells it apart from a missing file.
-        std::size_t name_offset = dos_name_offset(name);
-        if (error_number == ENOENT && name_offset > 0) {
-            std::string directory(name, name_offset);
-            struct stat info;
-            if (stat(host_path(directory.c_str()).c_str(), &info) != 0) error_number = ENOTDIR;
-        }
+        remove_host_file(temporary_path);
         report_system_error(name, error_number);
         return 0;
     }
-    slot.stream = stream;
-    OpenFileEntry& entry = file_name_table.names[stream];
-    entry.name = name;
-    entry.buffer = give_large_buffer(stream, mode);
+    keep_in_slot(slot, stream, file, name, mode);
+    replacements.pending.push_back(Replacement{temporary_path, final_path, name, stream, &slot});
     return 1;
 }
+
+int commit_replacements(StreamSlot& slot, const char* old_files) {
+    // One still open is closed (and so brought to the disk) first.
+    int result = 1;
+    Replacement* open_one = replacement_of(slot.stream);
+    if (open_one && open_one->slot == &slot && !close_file(slot)) result = 0;
+    std::vector<Replacement> mine;
+    std::vector<Replacement> others;
+    for (Replacement& entry : replacements.pending) (entry.slot == &slot ? mine : others).push_back(entry);
+    replacements.pending = std::move(others);
+    // Nothing written: the old files stay as they are.
+    if (mine.empty()) return result;
+    // The old files are looked up before the new ones take their names.
+    std::vector<std::string> old_paths;
+    if (old_files && old_files[0] != '\0') {
+        if (is_pen_file_pattern(old_files)) {
+            for (const std::string& old_name : pen_file_set(old_files))
+                old_paths.push_back(host_path(old_name.c_str()));
+        } else if (!dos_has_wildcard(old_files)) {
+            std::string old_path = host_path(old_files);
+            if (own_entry_kind(old_path) != EntryKind::none &&
+                own_entry_kind(old_path) != EntryKind::directory)
+                old_paths.push_back(old_path);
+        }
+    }
+    for (const Replacement& entry : mine)
+        if (entry.failed) result = 0;
+    std::vector<std::string> new_paths;
+    for (Replacement& entry : mine) {
+        if (result == 0) break;
+        if (replace_with(entry.temporary_path, entry.final_path) != 0) {
+            report_system_error(entry.name.c_str(), errno);
+            result = 0;
+            break;
+        }
+        entry.temporary_path.clear();
+        new_paths.push_back(entry.final_path);
+    }
+    if (result == 0) {
+        for (const Replacement& entry : mine) throw_away(entry);
+        return 0;
+    }
+    // Old files that no new file replaced by name (another spelling, a pen no longer drawn).
+    for (const std::string& old_path : old_paths) {
+        bool replaced = false;
+        for (const std::string& new_path : new_paths) replaced = replaced || new_path == old_path;
+        if (!replaced) remove_host_file(old_path);
+    }
+    return 1;
+}
+
+void abandon_replacements(StreamSlot& slot) {
+    // What the slot was writing goes too, also when it was a device written as it is.
+    drop_stream(slot);
+    std::vector<Replacement> others;
+    for (const Replacement& entry : replacements.pending) {
+        if (entry.slot == &slot)
+            throw_away(entry);
+        else
+            others.push_back(entry);
+    }
+    replacements.pending = std::move(others);
+}
+
+void abandon_replacements() {
+    for (const Replacement& entry : replacements.pending) throw_away(entry);
+    replacements.pending.clear();
+}
+
+void discard_stream(StreamSlot& slot) { drop_stream(slot); }
+
+int replacements_pending() { return static_cast<int>(replacements.pending.size()); }
+
+int open_report_file(StreamSlot& slot, const char* name, int (*wait_poll)(bool first_wait)) {
+    if (slot.is_open() && !close_file(slot)) return 0;
+    errno = 0;
+    std::FILE* file = open_locked_file(host_path_for_create(name), wait_poll);
+    if (!file) {
+        // A wait stopped by the user is no failure of the file.
+        if (errno != 0) report_open_failure(name, errno);
+        return 0;
+    }
+    std::FILE* stream = open_text_stream(file, true);
+    if (!stream) {
+        report_system_error(name, errno);
+        return 0;
+    }
+    keep_in_slot(slot, stream, file, name, "wt");
+    directory_lock.stream = stream;
+    return 1;
+}
+
+bool holds_directory_lock() { return directory_lock.stream != nullptr; }
 
 int close_file(StreamSlot& slot) {
     if (&slot == &input_stream) forget_input_bytes();
@@ -193,16 +441,28 @@ int close_file(StreamSlot& slot) {
     std::FILE* stream = slot.stream;
     std::string name;
     char* buffer = nullptr;
+    std::FILE* file = stream;
     auto entry = file_name_table.names.find(stream);
     if (entry != file_name_table.names.end()) {
         name = std::move(entry->second.name);
         buffer = entry->second.buffer;
+        if (entry->second.file) file = entry->second.file;
         file_name_table.names.erase(entry);
     }
     slot.stream = nullptr;
+    if (directory_lock.stream == stream) directory_lock.stream = nullptr;
     errno = 0;
+    // A file that is to take the place of another reaches the disk whole before it does.
+    int synced = 0;
+    Replacement* replacement = replacement_of(stream);
+    if (replacement) {
+        replacement->stream = nullptr;
+        if (std::fflush(stream) != 0 || sync_file(file) != 0) synced = errno != 0 ? errno : EIO;
+    }
     int closed = std::fclose(stream);
-    int error_number = errno;
+    int error_number = synced != 0 ? synced : errno;
+    if (synced != 0) closed = EOF;
+    if (replacement && closed != 0) replacement->failed = true;
     // The stream wrote its last bytes from this buffer while it closed.
     std::free(buffer);
     if (closed != 0) {
@@ -339,44 +599,51 @@ void free_block(BlockSlot& slot) {
 }
 
 int delete_matching_files(const char* pattern) {
-    char path[80];
-    std::snprintf(path, sizeof path, "%s", pattern);
-    std::size_t name_offset = dos_name_offset(path);
-    // A numbered output extension: only NAME.P01 to NAME.P99 go, never NAME.P00, NAME.PEN or
-    // NAME.PRN. The digits are looked for where the "??" stands in the found name's extension.
-    const char* numbered = std::strstr(path, "P??");
-    const char* pattern_dot = std::strrchr(path + name_offset, '.');
-    bool guard = numbered != nullptr;
-    std::size_t digits_in_extension = 0;
-    std::size_t digits_in_path = 0;
-    bool in_extension = guard && pattern_dot && numbered > pattern_dot;
-    if (guard) {
-        digits_in_path = static_cast<std::size_t>(numbered - path) + 1;
-        if (in_extension) digits_in_extension = static_cast<std::size_t>(numbered - pattern_dot) + 1;
+    if (is_pen_file_pattern(pattern)) {
+        int deleted = 0;
+        for (const std::string& name : pen_file_set(pattern))
+            if (dos_remove(name.c_str()) == 0) ++deleted;
+        return deleted;
     }
+    // Any other pattern names one file or none: a wildcard that reached here from a name
+    // nobody typed must never take a user's files with it.
+    if (dos_has_wildcard(pattern) || !dos_file_exists(pattern)) return 0;
+    return dos_remove(pattern) == 0 ? 1 : 0;
+}
+
+namespace {
+
+// Whether a name (any case) is one of the program's work files: TR<pen>.$WF, SG<pen>.$WF for
+// pens 0 to 24 as "%i" writes them, or one of the fixed names.
+bool is_own_work_file(const std::string& found) {
+    std::string name = found;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const char* fixed : work_file_names)
+        if (name == fixed) return true;
+    char own[16];
+    for (int pen = 0; pen <= 24; ++pen) {
+        for (const char* format : {"TR%i.$WF", "SG%i.$WF"}) {
+            pen_file_name(own, sizeof own, format, static_cast<int16_t>(pen));
+            if (name == own) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int delete_work_files() {
+    // One look at the directory; each file found is deleted by its own name, and only if it
+    // is one of ours.
     DosFindState search;
     std::string found;
+    std::vector<std::string> ours;
+    for (bool more = dos_find_first("*.$WF", search, found); more; more = dos_find_next(search, found))
+        if (is_own_work_file(found)) ours.push_back(found);
     int deleted = 0;
-    for (bool more = dos_find_first(path, search, found); more; more = dos_find_next(search, found)) {
-        std::string target = std::string(path, name_offset) + found;
-        if (guard) {
-            const char* digits;
-            if (in_extension) {
-                const char* found_dot = std::strrchr(found.c_str(), '.');
-                if (!found_dot) continue;
-                std::size_t extension_length = std::strlen(found_dot);
-                if (digits_in_extension >= extension_length) continue;
-                digits = found_dot + digits_in_extension;
-            } else {
-                if (digits_in_path >= target.size()) continue;
-                digits = target.c_str() + digits_in_path;
-            }
-            bool both_digits = digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' &&
-                               digits[1] <= '9';
-            if (!both_digits || std::atoi(digits) == 0) continue;
-        }
-        if (dos_remove(target.c_str()) == 0) ++deleted;
-    }
+    for (const std::string& name : ours)
+        if (dos_remove(name.c_str()) == 0) ++deleted;
     return deleted;
 }
 

@@ -53,7 +53,39 @@ int check_stream_error(StreamSlot& slot);
 int filerdwr_huge(int direction, void* block, std::size_t size, uint32_t count, StreamSlot& slot);
 int alloc_block(BlockSlot& slot, std::size_t size);
 void free_block(BlockSlot& slot);
+// Deletes the files of the program's own pen-file pattern NAME.P?? (NAME.P01 to NAME.P99, on a
+// base name without wildcards); any other pattern deletes the one file it names, or none.
+// Returns how many went.
 int delete_matching_files(const char* pattern);
+// Deletes the work files (TR<pen>.$WF, SG<pen>.$WF, TMP.$WF, the schematic's and the preview's), each by its
+// own name: a user's file that only matches "*.$WF" stays. Returns how many went.
+int delete_work_files();
+
+// Replacing a file whole: open_replacement opens a new file under a temporary name in the
+// directory of name (the slot shows name in reports); commit_replacements renames every such
+// file opened in the slot over its name once all is written (none: nothing changes), then
+// deletes old_files that no new file replaced (the old name's other spelling, or the pens of
+// an old NAME.P?? set that are not drawn now); abandon_replacements throws them away (those
+// of the slot, with what the slot is writing, or all), leaving the old files as they were. follow_link: a
+// symbolic link at name stays and the file it leads to is replaced (the configuration and the
+// pen table); otherwise a link is replaced like a file. A name that is a device or FIFO is
+// opened as it is.
+int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool follow_link);
+int commit_replacements(StreamSlot& slot, const char* old_files);
+void abandon_replacements(StreamSlot& slot);
+void abandon_replacements();
+int replacements_pending();
+// Closes the slot's stream without writing what it still holds and without a report: for a
+// stream whose file is being thrown away.
+void discard_stream(StreamSlot& slot);
+
+// Opens the run report, which is also the lock of the current directory: one run at a time.
+// While another process holds it, wait_poll is called about ten times a second (first_wait
+// on the first call) and the wait stops, returning 0 without a report, when it returns 0.
+// A link or FIFO at the name is replaced, never written through. The lock is held until the
+// stream is closed.
+int open_report_file(StreamSlot& slot, const char* name, int (*wait_poll)(bool first_wait));
+bool holds_directory_lock();
 
 // The name under which the slot's stream was opened ("" when the slot is empty).
 const char* stream_file_name(const StreamSlot& slot);

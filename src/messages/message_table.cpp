@@ -368,3 +368,8 @@ void set_scratch_message(const char* english, const char* russian) {
     table.scratch_english = std::move(new_english);
     table.scratch_russian = std::move(new_russian);
 }
+
+std::string language_text(const char* english, const char* russian) {
+    bool in_russian = text_language && *text_language == language_russian;
+    return in_russian ? utf8_to_cp866(russian) : std::string(english);
+}

@@ -92,6 +92,8 @@ int ask_on_lines(const char* question) {
         bool got = plain_read_line(answer, 15);
         plain_write_line("");
         plain_flush();
+        // SIGTERM or SIGHUP while the question waits: the program ends as after a break.
+        if (!got && termination_requested) exit_program(1);
         // With the input at its end nobody can answer: no, which changes nothing.
         if (!got) return answer_no;
         auto first = cp866_upper(static_cast<uint8_t>(answer[0]));
@@ -138,7 +140,89 @@ bool row_clearing_rule() {
 
 bool pause_rule() { return row_clearing_rule() && program_state.activity != activity_start_up; }
 
+namespace {
+
+// The line of a message that came once too often: counted only. A question answered yes
+// before is not asked again; it counts as a warning of the run.
+struct Bounding {
+    bool held_back = false;
+    int kind = report_error;
+};
+
+Bounding bound_message(const char* key_subject, const char* text, int kind) {
+    Bounding result{false, kind};
+    if (!during_run()) return result;
+    std::string key = key_subject ? key_subject : "";
+    key += '\x1f';
+    if (text) key += text;
+    MessageCount& count = reporting.run_messages[key];
+    if (kind == report_question) {
+        if (!count.answered_yes) return result;
+        result.kind = report_warning;
+    }
+    if (count.lines >= lines_per_message) {
+        ++count.held_back;
+        result.held_back = true;
+    } else {
+        ++count.lines;
+    }
+    return result;
+}
+
+void remember_answer(const char* key_subject, const char* text, int16_t answer) {
+    if (!during_run() || answer != answer_yes) return;
+    std::string key = key_subject ? key_subject : "";
+    key += '\x1f';
+    if (text) key += text;
+    reporting.run_messages[key].answered_yes = true;
+}
+
+int16_t report_line(const char* subject, const char* text, int kind);
+
+// input_error: a message about the input at a position of it; only such a question is not
+// asked again once answered yes (a user break, for one, is asked every time).
+int16_t report_keyed(const char* key_subject, const char* subject, const char* text, int kind,
+                     bool input_error) {
+    Bounding bounding = bound_message(key_subject, text, kind);
+    if (bounding.held_back) {
+        if (bounding.kind == report_error) reporting.error_count = static_cast<int16_t>(reporting.error_count + 1);
+        if (bounding.kind == report_warning)
+            reporting.warning_count = static_cast<int16_t>(reporting.warning_count + 1);
+        return bounding.kind == report_question ? int16_t{answer_yes} : int16_t{0};
+    }
+    int16_t answer = report_line(subject, text, bounding.kind);
+    if (input_error && kind == report_question && bounding.kind == report_question)
+        remember_answer(key_subject, text, answer);
+    return kind == report_question && bounding.kind != report_question ? int16_t{answer_yes} : answer;
+}
+
+}  // namespace
+
 int16_t report_message(const char* subject, const char* text, int kind) {
+    return report_keyed(subject, subject, text, kind, false);
+}
+
+void forget_run_messages() { reporting.run_messages.clear(); }
+
+void report_held_back_lines() {
+    std::map<std::string, MessageCount> counts = std::move(reporting.run_messages);
+    reporting.run_messages.clear();
+    for (const auto& [key, count] : counts) {
+        if (count.held_back == 0) continue;
+        std::string message = key;
+        std::size_t separator = message.find('\x1f');
+        std::string subject = message.substr(0, separator);
+        std::string text = message.substr(separator + 1);
+        std::string what = subject.empty() ? text : subject + ": " + text;
+        std::string format = language_text("%s: %lu more like this, not shown", "%s: ещё %lu таких, не показаны");
+        std::string line = text_format(format.c_str(), what.c_str(), count.held_back);
+        show_status(line.c_str(), 12);
+    }
+}
+
+namespace {
+
+int16_t report_line(const char* subject, const char* text, int kind) {
     reporting.last_write_result = 0;
     if (kind == report_error) reporting.error_count = static_cast<int16_t>(reporting.error_count + 1);
     if (kind == report_warning)
@@ -149,7 +233,12 @@ int16_t report_message(const char* subject, const char* text, int kind) {
         line = subject;
         line += ": ";
     }
-    if (text && line.size() < 80) line.append(text, 0, 80 - line.size());
+    // The line is cut to the 80 columns of the status row; a subject that takes more than half
+    // of them (a long file name) keeps its whole text, which would be lost otherwise.
+    if (text && line.size() > 40)
+        line += text;
+    else if (text && line.size() < 80)
+        line.append(text, 0, 80 - line.size());
 
     if (program_state.activity == activity_conversion_run) {
         if (kind == report_warning) write_report(message_text(100));
@@ -180,12 +269,15 @@ int16_t report_message(const char* subject, const char* text, int kind) {
     return 0;
 }
 
+}  // namespace
+
 int16_t report_at_position(const char* subject, const char* text, int kind) {
     long position = input_position();
     // Positions were 32-bit: a stream without a position shows as 0xffffffff.
     auto shown = static_cast<unsigned long>(static_cast<uint32_t>(position));
     std::string located = text_format("(fpos=%#lx) %s", shown, subject ? subject : "");
-    return report_message(located.c_str(), text, kind);
+    // The position tells one occurrence from the next; the kind of message is the same.
+    return report_keyed(subject, located.c_str(), text, kind, true);
 }
 
 void show_status(const char* text, int colour) {
@@ -283,9 +375,16 @@ int rename_or_report(const char* old_name, const char* new_name) {
 }
 
 void remove_work_files() {
+    report_held_back_lines();
     show_status(message_text(120), 7);
+    // Files written to take another's place go unless the run completed them; work files are
+    // only this program's while it holds the directory's lock (another run may be at work).
+    // A run ended in its midst still has its streams open: what they hold is not wanted.
+    abandon_replacements();
+    for (StreamSlot* slot : {&output_stream, &input_stream, &element_stream, &segment_stream, &reorder_stream})
+        discard_stream(*slot);
+    if (holds_directory_lock()) delete_work_files();
     close_file(report_stream);
-    delete_matching_files("*.$WF");
 }
 
 void exit_program(int code) {

@@ -2,6 +2,7 @@
 // The one routine for errors, warnings and questions, the status, question and key-help rows,
 // and the orderly exit. Output goes to the screen or to plain lines by the routing rules.
 #include <cstdint>
+#include <map>
 #include <string>
 
 enum ReportKind : int { report_error = 0, report_warning = 1, report_question = 2 };
@@ -27,6 +28,16 @@ extern const TextSegment picker_key_help[];
 extern const TextSegment configuration_title[];
 extern const TextSegment program_title[];
 
+// How often one message (its text and its subject without the input position) came in a run.
+struct MessageCount {
+    unsigned long lines = 0;      // shown and reported
+    unsigned long held_back = 0;  // beyond the bound: counted only
+    bool answered_yes = false;    // a question of this kind is not asked again in the run
+};
+// A run shows and reports this many lines of one message; the rest are counted and told in one
+// line at the end of the run.
+constexpr unsigned long lines_per_message = 10;
+
 struct ReportingState {
     int16_t error_count = 0;
     int16_t warning_count = 0;
@@ -36,6 +47,7 @@ struct ReportingState {
     int last_write_error = 0;
     char progress_line[80] = {};
     int16_t progress_colour = 7;
+    std::map<std::string, MessageCount> run_messages;
 };
 extern ReportingState reporting;
 
@@ -44,6 +56,10 @@ int16_t report_message(const char* subject, const char* text, int kind);
 // As report_message, the subject prefixed with the byte position of the input file.
 int16_t report_at_position(const char* subject, const char* text, int kind);
 void show_status(const char* text, int colour);
+// A new run counts its messages afresh.
+void forget_run_messages();
+// One line for each message of the run that had lines held back, with how many; then forgets.
+void report_held_back_lines();
 int ask_user(const char* question, int default_answer);
 // The screens' one-field question form on the question row (0 yes, 1 no), installed with the
 // screens; until then a question is asked as a plain line even while a screen is in use.

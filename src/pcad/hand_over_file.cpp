@@ -12,10 +12,11 @@
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
+#include "platform/dos_files.h"
 
 namespace {
 
-// One line of two names of at most 79 characters and two flags, with room for quoting.
+// One line of two names of at most 4095 characters and two flags, with room for quoting.
 constexpr std::size_t hand_over_limit = 2 * (2 * name_buffer_size + 2) + 16;
 
 bool needs_quotes(const char* name) { return name[0] == '\0' || std::strpbrk(name, " \t\"") != nullptr; }
@@ -31,7 +32,7 @@ std::string written_name(const char* name) {
 }
 
 bool acceptable_name(const std::string& name) {
-    if (name.empty() || name.size() >= name_buffer_size) return false;
+    if (name.empty() || name.size() >= name_buffer_size || !dos_name_fits(name.c_str())) return false;
     for (unsigned char c : name)
         if (c < 32 || c == 127 || c == '*' || c == '?') return false;
     return true;

@@ -113,6 +113,11 @@ std::string utf8_to_cp866(const char* text) {
     return out;
 }
 
+bool fits_cp866(const char* text) {
+    if (!text) return true;
+    return cp866_to_utf8(utf8_to_cp866(text).c_str()) == text;
+}
+
 uint8_t cp866_upper(uint8_t byte) {
     if (byte >= 'a' && byte <= 'z') return static_cast<uint8_t>(byte - 32);
     if (byte >= 0xA0 && byte <= 0xAF) return static_cast<uint8_t>(byte - 0x20);  // а-п

@@ -6,6 +6,9 @@
 std::string cp866_to_utf8(const char* text);
 // Characters without a code page 866 byte become "?".
 std::string utf8_to_cp866(const char* text);
+// Whether a UTF-8 text comes back unchanged through code page 866: every character has its
+// own byte (no "?" in its place, no screen glyph read as a control byte, no broken sequence).
+bool fits_cp866(const char* text);
 // Unicode code point of one code page 866 byte.
 uint32_t cp866_code_point(uint8_t byte);
 // The glyph a screen cell shows for a byte: as cp866_code_point, but the control bytes show

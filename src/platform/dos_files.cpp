@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +45,8 @@ std::string find_entry(const std::string& directory, const std::string& componen
     while (dirent* entry = readdir(listing)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
+        // A name that code page 866 cannot hold can never be named inside the program.
+        if (!fits_cp866(name.c_str())) continue;
         if (folded(utf8_to_cp866(name.c_str())) != wanted) continue;
         if (best.empty() || name < best) best = name;
     }
@@ -148,7 +151,12 @@ constexpr ErrorText error_texts[] = {
     {ENOSPC, "No space left on device"},
     {EFBIG, "File too large"},
     {EIO, "Input/output error"},
+    // An input, configuration or pen table that is a FIFO, a directory or a device.
+    {error_not_regular_file, "Not a regular file"},
 };
+
+constexpr std::size_t host_name_part_limit = 255;
+constexpr std::size_t host_name_limit = 4095;
 
 }  // namespace
 
@@ -183,6 +191,24 @@ std::string host_path_for_create(const char* dos_name) {
     return resolve(dos_name, 1);
 }
 
+bool dos_entry_exists(const char* dos_name) {
+    struct stat info;
+    return stat(host_path(dos_name).c_str(), &info) == 0;
+}
+
+bool dos_name_fits(const char* dos_name) {
+    std::string host = cp866_to_utf8(dos_name);
+    if (host.size() > host_name_limit) return false;
+    std::size_t part = 0;
+    for (char c : host) {
+        part = is_separator(c) ? 0 : part + 1;
+        if (part > host_name_part_limit) return false;
+    }
+    return true;
+}
+
+bool dos_has_wildcard(const char* dos_name) { return std::strpbrk(dos_name, "*?") != nullptr; }
+
 bool dos_file_exists(const char* dos_name) {
     struct stat info;
     return stat(host_path(dos_name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -196,8 +222,9 @@ long dos_file_length(const char* dos_name) {
 
 // Deleting and renaming are for files only: a file that happens to be called COM1 or PRN
 // must never lead to the device node it would name when opened.
+// unlink, not remove: a directory of that name is never taken away.
 int dos_remove(const char* dos_name) {
-    return std::remove(resolve(dos_name, 0).c_str()) == 0 ? 0 : errno;
+    return unlink(resolve(dos_name, 0).c_str()) == 0 ? 0 : errno;
 }
 
 int dos_rename(const char* old_name, const char* new_name) {
@@ -225,12 +252,18 @@ bool dos_find_first(const char* pattern, DosFindState& state, std::string& found
     std::size_t name_offset = dos_name_offset(pattern);
     std::string directory(pattern, name_offset);
     const char* name_pattern = pattern + name_offset;
+    // Names that begin with "." are hidden from wildcard listings only: an exact name finds
+    // them, and so does a pattern that begins with the "." itself (.KEEP.P??).
+    bool show_hidden = !dos_has_wildcard(name_pattern) || name_pattern[0] == '.';
     std::string host_directory = directory.empty() ? "." : host_path(directory.c_str());
     DIR* listing = opendir(host_directory.c_str());
     if (listing) {
         while (dirent* entry = readdir(listing)) {
-            // Hidden files (a leading dot) are not found, as on DOS.
-            if (entry->d_name[0] == '.') continue;
+            if (entry->d_name[0] == '.' && !show_hidden) continue;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            // A name that code page 866 cannot hold would come back with "?" in its place, a
+            // wildcard that matches other files: such a file is not found.
+            if (!fits_cp866(entry->d_name)) continue;
             std::string name = utf8_to_cp866(entry->d_name);
             if (!dos_wildcard_match(name_pattern, name.c_str())) continue;
             struct stat info;

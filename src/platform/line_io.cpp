@@ -17,6 +17,7 @@
 
 LineStreams line_streams;
 volatile int break_requested = 0;
+volatile sig_atomic_t termination_requested = 0;
 volatile int end_requested = 0;
 
 namespace {
@@ -165,6 +166,7 @@ int decode_key() {
 }
 
 void on_interrupt(int) { break_requested = 1; }
+void on_termination(int) { termination_requested = 1; }
 
 }  // namespace
 
@@ -194,6 +196,7 @@ bool plain_read_line(char* buffer, std::size_t limit) {
         if (c == EOF) {
             if (std::ferror(input) && errno == EINTR) {
                 std::clearerr(input);
+                if (termination_requested) break;
                 continue;
             }
             break;
@@ -204,7 +207,7 @@ bool plain_read_line(char* buffer, std::size_t limit) {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (was_raw) enter_key_mode();
-    if (!got_any) return false;
+    if (!got_any || termination_requested) return false;
     std::string converted = utf8_to_cp866(line.c_str());
     if (converted.size() > limit) converted.resize(limit);
     std::memcpy(buffer, converted.c_str(), converted.size() + 1);
@@ -225,7 +228,7 @@ int read_key_code() {
     enter_key_mode();
     for (;;) {
         while (terminal.pending.empty()) {
-            if (terminal.ended) return key_escape;
+            if (terminal.ended || termination_requested) return key_escape;
             fill_pending(100);
         }
         int code = decode_key();
@@ -246,4 +249,12 @@ void install_break_handler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
+    // Without SA_RESTART: a read that waits for an answer returns, so the end is not put off.
+    struct sigaction ending;
+    std::memset(&ending, 0, sizeof ending);
+    ending.sa_handler = on_termination;
+    sigemptyset(&ending.sa_mask);
+    sigaction(SIGTERM, &ending, nullptr);
+    sigaction(SIGHUP, &ending, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Standard output and input when no screen is in use: texts are code page 866 bytes and are
 // written as UTF-8; answers read from standard input come back as code page 866.
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 
@@ -29,7 +30,12 @@ void restore_terminal();
 
 // Ctrl-C sets this flag; the question is asked at the next key poll or progress check.
 extern volatile int break_requested;
+// Without the screen, SIGTERM and SIGHUP set this one: the run ends as a break answered no. A
+// question waiting for its answer is given up (its read is interrupted).
+extern volatile sig_atomic_t termination_requested;
 // While the screen is in use, SIGTERM and SIGHUP set both flags: the break is then taken as
 // answered "no", so the program ends through its own exit and gives the terminal back.
 extern volatile int end_requested;
+// Ctrl-C, SIGTERM and SIGHUP set their flags; SIGPIPE is ignored, so that a closed standard
+// output (dravinox ... | head) only drops what cannot be written.
 void install_break_handler();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -90,10 +91,19 @@ ProgramResult run_program(const char* const* argv, const char* output_name) {
         posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
         if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     }
+    // This program ignores SIGPIPE; the programs it runs get the ordinary behaviour back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr,
+    int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes,
                               const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (output >= 0) close(output);
     if (input >= 0) close(input);
     if (spawned != 0) {
@@ -122,7 +132,11 @@ int replace_program(const char* const* argv) {
         errno = ENOENT;
         return -1;
     }
+    auto previous = std::signal(SIGPIPE, SIG_DFL);
     execv(program.c_str(), const_cast<char* const*>(argv));
+    int error = errno;
+    std::signal(SIGPIPE, previous);
+    errno = error;
     return -1;
 }
 

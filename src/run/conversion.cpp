@@ -86,6 +86,12 @@ void close_run_streams() {
 }
 
 int run_check_progress() {
+    // SIGTERM or SIGHUP: the run ends as a break answered no does.
+    if (termination_requested) {
+        report_message(nullptr, message_text(107), report_error);
+        discard_partial_output();
+        exit_program(1);
+    }
     if (break_requested) {
         break_requested = 0;
         on_ctrl_break();
@@ -202,6 +208,7 @@ int run_conversion() {
     reporting.warning_count = 0;
     reporting.last_write_result = 0;
     forget_progress_line();
+    forget_run_messages();
     live_configuration = saved_configuration;
 
     // DMP-51 is read, never written: refused before any file is touched, rather than a run
@@ -231,7 +238,8 @@ int run_conversion() {
     show_key_help(run_key_help);
     if (prepare_run_formats() == 0) return 1;
     close_run_streams();
-    delete_matching_files("*.$WF");
+    // The directory's lock is held from the report header on: these are this run's files.
+    delete_work_files();
 
     int result = 0;
     if (read_drawing() == 0 || place_drawing() == 0 || optimize_run() == 0 || check_output_draws() == 0) {
@@ -239,8 +247,34 @@ int run_conversion() {
     } else {
         result = output_step();
     }
+    report_held_back_lines();
     close_run_streams();
     return result;
+}
+
+namespace {
+
+// The name that stands for the output's files: the file itself, or the pen-file set NAME.P??
+// (the pen files carry their numbers in the name by now: NAME.P07).
+std::string output_files_name() {
+    std::string name = file_names.output_file_name;
+    int position = output_files.pen_number_position;
+    if (run_formats.output_separate && position > 0 &&
+        static_cast<std::size_t>(position) + 1 < name.size()) {
+        name[static_cast<std::size_t>(position)] = '?';
+        name[static_cast<std::size_t>(position) + 1] = '?';
+    }
+    return name;
+}
+
+}  // namespace
+
+// The new output was written beside the old one; only now does it take the old one's place.
+// With one file per pen the old set goes, but for the pens written again.
+int commit_output() {
+    if (live_configuration.output_device != device_disk || file_names.output_file_name[0] == '\0')
+        return commit_replacements(output_stream, nullptr);
+    return commit_replacements(output_stream, output_files_name().c_str());
 }
 
 // The output pass, with the plot's figures; a preview writes NAME.SVG instead of the output,
@@ -257,6 +291,8 @@ int output_step() {
     start_plotter_run();
     int done = output_pass();
     if (done && run_output_state.preview) done = finish_preview();
+    // The new output was written beside the earlier one and takes its place only now.
+    if (done && !run_output_state.preview) done = commit_output();
     if (!done) discard_partial_output();
     run_output_state.writing = false;
     if (run_output_state.preview) set_name(file_names.output_file_name, preview_name);
@@ -266,8 +302,8 @@ int output_step() {
     return 0;
 }
 
-// A run that stops while it writes leaves no output file behind that could pass for the whole
-// drawing: what was written goes, as the files it replaced went before the first pen.
+// A run that stops while it writes leaves its earlier output as it was: what it wrote under
+// temporary names goes.
 void discard_partial_output() {
     if (!run_output_state.writing) return;
     run_output_state.writing = false;
@@ -276,17 +312,6 @@ void discard_partial_output() {
         return;
     }
     abandon_plot();
+    abandon_replacements(output_stream);
     close_file(output_stream);
-    if (live_configuration.output_device != device_disk || file_names.output_file_name[0] == '\0')
-        return;
-    // The pen files carry their numbers in the name by now: NAME.P07 names the set NAME.P??.
-    char pattern[name_buffer_size];
-    std::snprintf(pattern, sizeof pattern, "%s", file_names.output_file_name);
-    int position = output_files.pen_number_position;
-    if (run_formats.output_separate && position > 0 &&
-        static_cast<std::size_t>(position) + 1 < std::strlen(pattern)) {
-        pattern[position] = '?';
-        pattern[position + 1] = '?';
-    }
-    delete_matching_files(pattern);
 }

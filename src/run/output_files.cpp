@@ -59,7 +59,8 @@ int open_output_for_pen(int16_t pen) {
             name[position] = digits[0];
             name[position + 1] = digits[1];
         }
-        if (open_file(output_stream, name, "w+b") == 0) return 0;
+        // Written beside the earlier output, which it replaces only when the run succeeds.
+        if (open_replacement(output_stream, name, "w+b", false) == 0) return 0;
         std::string line = text_format("%s %s...", message_text(104), name);
         show_status(line.c_str(), 7);
     } else if (configuration.output_device == device_server) {

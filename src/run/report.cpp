@@ -10,6 +10,7 @@
 #include "files/file_services.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
+#include "platform/line_io.h"
 #include "run/run_state.h"
 
 RunReportState run_report;
@@ -36,6 +37,26 @@ void report_line(const char* format, ...) {
     }
 }
 
+constexpr int key_escape = 27;
+
+// Another run holds the directory: say so once, and wait until it ends or the user stops
+// the wait with Esc or Ctrl-C (or the program is told to end).
+int wait_for_other_run(bool first_wait) {
+    if (first_wait) {
+        std::string line = language_text(
+            "DRAVINOX.REP: another run is at work in this directory; waiting for it (Esc stops)",
+            "DRAVINOX.REP: в этом каталоге идёт другой прогон; ожидание его конца (Esc - отмена)");
+        show_status(line.c_str(), 7);
+    }
+    if (termination_requested) return 0;
+    if (break_requested) {
+        break_requested = 0;
+        return 0;
+    }
+    if (key_waiting() && read_key_code() == key_escape) return 0;
+    return 1;
+}
+
 }  // namespace
 
 std::string textual_date_time(const DateTime& when) {
@@ -49,7 +70,10 @@ std::string textual_date_time(const DateTime& when) {
 }
 
 int write_report_header() {
-    if (!report_stream.is_open() && open_file(report_stream, "DRAVINOX.REP", "wt") == 0) return 0;
+    // The report is the lock of the directory: one run at a time works in it, for the work
+    // files have fixed names.
+    if (!report_stream.is_open() && open_report_file(report_stream, "DRAVINOX.REP", wait_for_other_run) == 0)
+        return 0;
 
     std::string now =
         textual_date_time(run_report.date_time ? run_report.date_time() : current_date_time());
@@ -59,7 +83,7 @@ int write_report_header() {
     std::string time = now.substr(11, 8);
 
     // The pen files are named by the rule of the output files themselves: the digits go after
-    // the first "." of the name part, never into a directory such as ./ or SUB.D/.
+    // the "." of the name part's extension, never into a directory such as ./ or SUB.D/.
     std::string output_name = file_names.output_file_name;
     if (run_formats.output_separate && !run_output_state.preview) {
         int position = pen_number_position_in(file_names.output_file_name);

@@ -12,8 +12,10 @@ struct RunOutputState {
     bool preview = false;
 };
 extern RunOutputState run_output_state;
-// Removes the output files of a run that stopped in its output pass (Disk output only).
+// Throws away the output of a run that stopped in its output pass; the earlier output stays.
 void discard_partial_output();
+// Puts the output written in the pass in the place of the earlier output: 1, or 0 (reported).
+int commit_output();
 
 // 0 when the run was done or the user declined to overwrite, 1 when it failed.
 int run_conversion();

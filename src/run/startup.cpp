@@ -20,6 +20,7 @@
 #include "pcad/graphics_view.h"
 #include "pcad/hand_over_file.h"
 #include "platform/codepage866.h"
+#include "platform/dos_files.h"
 #include "platform/line_io.h"
 #include "run/menu_loop.h"
 #include "platform/processes.h"
@@ -101,6 +102,27 @@ bool is_option(const char* argument) {
     return argument[0] == '/' && std::strchr(argument + 1, '/') == nullptr;
 }
 
+// A file name argument (UTF-8, as the system gives it) that the program can hold: every
+// character has its code page 866 byte, and it keeps within the limits of a name.
+bool name_argument_fits(const char* given) {
+    return fits_cp866(given) && std::strlen(given) < static_cast<std::size_t>(name_buffer_size) &&
+           dos_name_fits(utf8_to_cp866(given).c_str());
+}
+
+// Stores a file name argument, or notes it for refusal: never cut, never with "?" in place
+// of a character.
+void take_name_argument(char* buffer, const char* given, const char* converted, bool configuration) {
+    if (name_argument_fits(given)) {
+        set_name(buffer, converted);
+        return;
+    }
+    if (!startup.refused_name.empty()) return;
+    startup.refused_name = converted;
+    // Shown as a name of the screen's width at most.
+    if (startup.refused_name.size() > 79) startup.refused_name.resize(79);
+    startup.refused_configuration_name = configuration;
+}
+
 void parse_command_line(int argc, char** given) {
     // The arguments arrive as UTF-8; inside, every text is code page 866, in upper case.
     std::vector<std::string> converted;
@@ -115,11 +137,11 @@ void parse_command_line(int argc, char** given) {
         char* argument = argv[i];
         if (!is_option(argument)) {
             if (file_arguments == 0) {
-                set_name(file_names.input_file_name, argument);
+                take_name_argument(file_names.input_file_name, given[i], argument, false);
                 program_state.menu_mode = false;
                 program_state.main_menu_wanted = false;
             } else if (file_arguments == 1) {
-                set_name(file_names.output_file_name, argument);
+                take_name_argument(file_names.output_file_name, given[i], argument, false);
             } else {
                 show_usage_and_end();
             }
@@ -153,19 +175,22 @@ void parse_command_line(int argc, char** given) {
                 report_message(nullptr, message_text(4), report_error);
                 exit_program(1);
             }
-            set_name(file_names.configuration_file_name, argv[++i]);
+            ++i;
+            take_name_argument(file_names.configuration_file_name, given[i], argv[i], true);
             break;
         case 'P':
             if (values_left < 1) {
                 report_message(nullptr, message_text(27), report_error);
                 exit_program(1);
             }
-            set_name(file_names.pen_table_file_name, argv[++i]);
+            ++i;
+            take_name_argument(file_names.pen_table_file_name, given[i], argv[i], false);
             break;
         case 'S': {
             if (values_left < 1) show_usage_and_end();
             double scale = read_number(argv[++i]);
-            if (scale == 0.0) show_usage_and_end();
+            // A scale of 0 or below has no drawing to give: a bad option value.
+            if (!(scale > 0.0)) show_usage_and_end();
             run_settings.scale_factor = scale;
             break;
         }
@@ -206,10 +231,17 @@ void parse_command_line(int argc, char** given) {
     }
 }
 
+// "Invalid parameter(s)" for the refused name; at start-up an error ends the program.
+[[noreturn]] void refuse_name_argument() {
+    report_message(startup.refused_name.c_str(), message_text(178), report_error);
+    exit_program(1);
+}
+
 // The configuration is loaded as the configuration screen's file-name field would load it.
 void load_start_up_configuration() {
+    if (startup.refused_configuration_name) refuse_name_argument();
     char* name = file_names.configuration_file_name;
-    add_default_extension(name, "CFG");
+    if (add_default_extension(name, "CFG") == 0) exit_program(1);
     // Without the file picker, a pattern takes its first matching file.
     if (std::strpbrk(name, "*?") != nullptr && pick_matching_file(name, false) == 0)
         exit_program(1);
@@ -296,6 +328,7 @@ int dravinox_main(int argc, char** argv) {
     parse_command_line(argc, argv);
 
     load_start_up_configuration();
+    if (!startup.refused_name.empty()) refuse_name_argument();
     char pen_table_name[name_buffer_size];
     std::snprintf(pen_table_name, sizeof pen_table_name, "%s", file_names.pen_table_file_name);
     if (set_pen_table_file(pen_table_name) == 0) exit_program(1);

@@ -10,6 +10,10 @@ struct StartupState {
     double window_y0 = 0;
     double window_x1 = 0;
     double window_y1 = 0;
+    // A file name on the command line that code page 866 cannot hold or that is too long: it
+    // is refused once the configuration has set the language ("" when there is none).
+    std::string refused_name;
+    bool refused_configuration_name = false;
 };
 extern StartupState startup;
 

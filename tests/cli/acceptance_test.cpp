@@ -357,11 +357,13 @@ TEST(AcceptanceWorkFiles, StaleWorkFilesOfAnyCaseGoBeforeTheRun) {
     write_file("TR1.$WF", stale_elements);
     write_file("SG1.$WF", std::string(21 * 8, '\x01'));
     write_file("tr3.$wf", stale_elements);
+    // A file that only matches "*.$WF" is none of the program's and stays.
     write_file("OLD.$WF", "from another session");
     RunResult run = run_dravinox({"DRAW.HP", "AGAIN"});
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_FALSE(read_file("CLEAN.HPN").empty());
     EXPECT_EQ(read_file("AGAIN.HPN"), read_file("CLEAN.HPN"));
+    std::filesystem::remove("OLD.$WF");
     EXPECT_FALSE(work_files_left());
 }
 

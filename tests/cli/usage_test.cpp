@@ -54,6 +54,9 @@ TEST(CliUsage, BadValuesShowTheUsage) {
         {"-S", "0"},
         {"-S", "abc"},
         {"-S", "0.0"},
+        {"-S", "-2"},
+        {"-S", "-1e308"},
+        {"-S", "-0"},
         {"-S"},
         {"-S", "1e999"},
         {"-O", "X"},
@@ -140,20 +143,39 @@ TEST(CliStartUp, ResumeWithoutHandOverFile) {
         << result.out;
 }
 
-TEST(CliStartUp, HostileLongNamesAreCut) {
+// Names keep every character up to Linux's limits (a name part of 255 bytes, a whole name of
+// 4095); a longer name is refused with "Invalid parameter(s)", never cut.
+TEST(CliStartUp, LongNamesAreKeptWholeOrRefused) {
     TempDirectory directory;
     write_empty_pen_table();
-    std::string long_name(200, 'A');
-    std::string long_path = std::string(120, 'D') + "\\" + std::string(120, 'N') + ".HP";
-    const std::vector<std::vector<std::string>> cases = {
-        {long_name + ".HP"},          {long_path},       {"DRAW.HP", long_name}, {"-C", long_name},
-        {"-P", long_name, "DRAW.HP"}, {"-C", long_path},
+    std::string long_part(250, 'A');
+    std::string too_long_part(256, 'B');
+    std::string long_path;
+    while (long_path.size() < 4100) long_path += std::string(200, 'D') + "/";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string shown;  // the whole name, as reported
     };
-    for (const auto& arguments : cases) {
+    const std::vector<Case> kept = {
+        {{long_part}, long_part + ".HP: " + russian(141)},
+        {{"-P", long_part + ".PEN", "DRAW.HP"}, long_part + ".PEN: " + russian(141)},
+    };
+    for (const Case& c : kept) {
+        RunResult result = run_dravinox(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.out, c.shown)) << result.out;
+    }
+    const std::vector<std::vector<std::string>> refused = {
+        {too_long_part + ".HP"}, {"DRAW.HP", too_long_part}, {"-C", too_long_part},
+        {"-P", too_long_part, "DRAW.HP"}, {long_path + "X.HP"},
+        // The default extension pushes the name part past its limit.
+        {std::string(254, 'E')},
+    };
+    for (const auto& arguments : refused) {
         RunResult result = run_dravinox(arguments);
         EXPECT_EQ(result.status, 1);
-        // Whatever is reported names at most the 79 characters a name buffer holds.
-        EXPECT_FALSE(contains(result.out, std::string(80, 'A'))) << result.out;
+        EXPECT_TRUE(contains(result.out, ": " + russian(178))) << result.out;
+        EXPECT_FALSE(contains(result.out, russian(141))) << result.out;
     }
 }
 
@@ -192,8 +214,8 @@ namespace {
 
 TEST(CliUsage, AcceptedValuesReachTheInputCheck) {
     const std::vector<std::vector<std::string>> cases = {
-        {"-S", "-2"},
         {"-S", "0.5"},
+        {"-S", "1e-300"},
         {"-s", "2e1"},
         {"-O", "n"},
         {"/o", "D"},

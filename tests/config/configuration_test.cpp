@@ -1,5 +1,10 @@
 // The configuration record, the DXCFG_V1 file and the offers of the choice lists.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include <cstdlib>
 #include <string>
@@ -21,6 +26,15 @@ protected:
     TempDirectory directory_;
     LineCapture lines_;
 };
+
+// In a child process: the save with the files it may write limited to a size, a write past
+// it failing; the child ends with the save's result.
+[[noreturn]] void save_with_size_limit(rlim_t bytes, const char* name) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::exit(save_configuration(name));
+}
 
 TEST_F(ConfigFile, DefaultsAreSavedAsEightCrLfLines) {
     saved_configuration = Configuration{};
@@ -212,6 +226,10 @@ const ExtensionCase extension_cases[] = {
     {"S1 S2\r\n..\\ X\r\n", "S1", "S2", "HPN"},
     {"S1 S2\r\nA/B C\r\n", "S1", "S2", "HPN"},
     {"S1 \tS2\r\nH1\tH2\r\n", "S1", "S2", "H2"},
+    // Nor are wildcards: the replacement of old output would take them for many files.
+    {"S1 S2\r\nHP *\r\n", "S1", "S2", "HPN"},
+    {"S1 S2\r\nHP HP?\r\n", "S1", "S2", "HPN"},
+    {"* S2\r\nH1 H2\r\n", "SCH", "SCH", "HPN"},
 };
 
 TEST_F(ConfigFile, ExtensionLinesAreCutToThreeCharacters) {
@@ -233,6 +251,20 @@ TEST_F(ConfigFile, WriteFailureKeepsTheSavedFlag) {
 
     EXPECT_EQ(save_configuration("NODIR/X.CFG"), 0);
     EXPECT_NE(lines_.output().find("NODIR/X.CFG: "), std::string::npos);
+}
+
+// A save that fails (here the file grows past the size this process may write) leaves the old
+// file byte for byte and nothing beside it.
+TEST_F(ConfigFile, FailingSaveLeavesTheOldFileWhole) {
+    std::string old_file = "DXCFG_V1 1 0 1 2 3 1 1 3 0 0 0 80 1 0 3 0 1 1 1 0 1 0\r\n" + default_extension_lines;
+    write_file("KEEP.CFG", old_file);
+    EXPECT_EXIT(save_with_size_limit(40, "KEEP.CFG"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_file("KEEP.CFG"), old_file);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().rfind(".DRAVINOX-", 0), 0u) << entry.path();
+    ASSERT_EQ(save_configuration("KEEP.CFG"), 1);
+    ASSERT_EQ(save_configuration("FRESH.CFG"), 1);
+    EXPECT_EQ(read_file("KEEP.CFG"), read_file("FRESH.CFG"));
 }
 
 TEST_F(ConfigFile, LoadAppliesTheFormatsAndPenRanges) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "config_support.h"
+#include "messages/message_table.h"
+#include "platform/codepage866.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -14,23 +16,25 @@ struct ExtensionCase {
     std::string expected;
 };
 
-const std::string long_directory = std::string(70, 'd') + "\\";
-
 const ExtensionCase extension_cases[] = {
     {"abc", "ABC.CFG"},
-    {"ABCDEFGHIJ", "ABCDEFGH.CFG"},
+    {"ABCDEFGHIJ", "ABCDEFGHIJ.CFG"},
     {"X.Y", "X.Y"},
     {"X.", "X."},
-    {"ABCDEFGHI.X", "ABCDEFGH.CFG"},       // no "." among the first 9 characters
-    {"ABCDEFGH.XYZW", "ABCDEFGH.XYZ"},     // the name part is cut to 12 characters
+    {"ABCDEFGHI.X", "ABCDEFGHI.X"},
+    {"drawing.hpgl", "DRAWING.HPGL"},
+    {"g_surface", "G_SURFACE.CFG"},
+    {"plot.v2.final", "PLOT.V2.FINAL"},
+    // A leading "." belongs to the base name: a hidden name still gets its extension.
+    {".keep", ".KEEP.CFG"},
+    {".keep.x", ".KEEP.X"},
     {"c:\\plots.v2\\draw", "C:\\PLOTS.V2\\DRAW.CFG"},
     {"../plots.v2/draw", "../PLOTS.V2/DRAW.CFG"},
     {"sub\\dir/name.x", "SUB\\DIR/NAME.X"},
     {"a:name", "A:NAME.CFG"},
     {"dir\\", "DIR\\.CFG"},
-    {std::string(200, 'a'), "AAAAAAAA.CFG"},
-    // A name that grows past 79 characters is cut there.
-    {long_directory + "name", (long_directory + "NAME.CFG").substr(0, 79)},
+    {std::string(200, 'a'), std::string(200, 'A') + ".CFG"},
+    {std::string(251, 'a'), std::string(251, 'A') + ".CFG"},
 };
 
 TEST(ConfigNames, DefaultExtensionCompletesTheNamePart) {
@@ -38,25 +42,37 @@ TEST(ConfigNames, DefaultExtensionCompletesTheNamePart) {
         char buffer[name_buffer_size + 8];
         std::memset(buffer, '#', sizeof buffer);
         set_name(buffer, c.given.c_str());
-        add_default_extension(buffer, "CFG");
-        std::string expected = c.expected;
-        for (char& ch : expected)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        EXPECT_EQ(std::string(buffer), expected) << c.given;
+        EXPECT_EQ(add_default_extension(buffer, "CFG"), 1) << c.given;
+        EXPECT_EQ(std::string(buffer), c.expected) << c.given;
         for (int i = name_buffer_size; i < name_buffer_size + 8; ++i) EXPECT_EQ(buffer[i], '#') << c.given;
     }
 }
 
-TEST(ConfigNames, NamesAreCutTo79Characters) {
-    char buffer[name_buffer_size + 1];
-    buffer[name_buffer_size] = '#';
-    std::string long_name(10000, 'n');
-    set_name(buffer, long_name.c_str());
-    EXPECT_EQ(std::strlen(buffer), 79u);
-    EXPECT_EQ(buffer[name_buffer_size], '#');
-    set_name(buffer, "SHORT");
-    set_name(buffer, buffer);  // the same buffer
-    EXPECT_STREQ(buffer, "SHORT");
+// Names are never cut: one the default extension would push past a name part's 255 bytes
+// or a whole name's 4095 is refused and stays as it was.
+TEST(ConfigNames, NamesThatWouldOutgrowTheirLimitsAreRefused) {
+    LineCapture lines;
+    program_state = ProgramState{};
+    program_state.menu_mode = false;
+    program_state.activity = activity_plot_window_dialog;
+    std::string long_directory;
+    while (long_directory.size() < 4090) long_directory += std::string(99, 'd') + "/";
+    long_directory.resize(4090);
+    for (const std::string& given : {std::string(252, 'a'), long_directory + "ab",
+                                     // Cyrillic takes two bytes on the disk: 128 of them are 256.
+                                     std::string(128, '\xE7')}) {
+        char buffer[name_buffer_size];
+        set_name(buffer, given.c_str());
+        EXPECT_EQ(add_default_extension(buffer, "CFG"), 0) << given.size();
+        EXPECT_EQ(std::string(buffer), given);
+    }
+    EXPECT_NE(lines.output().find(cp866_to_utf8(message_text(178))), std::string::npos) << lines.output();
+    char buffer[name_buffer_size];
+    set_name(buffer, std::string(127, '\xE7').c_str());
+    EXPECT_EQ(add_default_extension(buffer, "C"), 0);
+    set_name(buffer, std::string(126, '\xE7').c_str());
+    EXPECT_EQ(add_default_extension(buffer, "C"), 1);
+    program_state = ProgramState{};
 }
 
 struct DefaultInputCase {
@@ -145,11 +161,13 @@ TEST_F(ConfigInputFile, NothingMatches) {
     EXPECT_EQ(lines_.output().rfind("NOPE.HP: Not found\n", 0), 0u);
     EXPECT_FALSE(input_stream.is_open());
 
+    // A name part longer than 255 bytes is refused, never cut to one that might exist.
     LineCapture lines;
+    write_file(std::string(255, 'Q'), "IN;");
     std::string long_text(300, 'q');
     EXPECT_EQ(check_input_file(long_text.c_str()), 0);
-    EXPECT_EQ(std::strlen(file_names.input_file_name), 11u);  // QQQQQQQQ.HP
-    EXPECT_NE(lines.output().find("QQQQQQQQ.HP: Not found"), std::string::npos);
+    EXPECT_NE(lines.output().find(": Invalid parameter(s)"), std::string::npos) << lines.output();
+    EXPECT_FALSE(input_stream.is_open());
 }
 
 TEST_F(ConfigInputFile, PatternTakesTheFirstMatchInNameOrder) {

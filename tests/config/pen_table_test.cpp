@@ -1,5 +1,10 @@
 // The pen table in memory and its DRAVINOX_TOL_V1 file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include <string>
 
@@ -48,6 +53,15 @@ protected:
     LineCapture lines_;
     char buffer_[name_buffer_size] = "";
 };
+
+// In a child process: the save with the files it may write limited to a size, a write past
+// it failing; the child ends with the save's result.
+[[noreturn]] void save_with_size_limit(rlim_t bytes, const char* name) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::exit(save_pen_table(name));
+}
 
 TEST_F(PenTableFile, EntriesAreReadLittleEndianFromTheRecordOfThePair) {
     write_file("T.PEN", header + record(1, 3, 40) + record(2, 3, 0) + record(2, 4, 50));
@@ -234,6 +248,24 @@ TEST_F(PenTableFile, WriteFailureKeepsTheValidFlag) {
     EXPECT_EQ(save_pen_table("NODIR/X.PEN"), 0);
     EXPECT_FALSE(pen_table.file_valid);
     EXPECT_NE(lines_.output().find("NODIR/X.PEN: "), std::string::npos);
+}
+
+// The table is written anew beside the old file: a save that fails leaves the old file byte
+// for byte, and nothing beside it.
+TEST_F(PenTableFile, FailingSaveLeavesTheOldFileWhole) {
+    std::string old_file = header + record(1, 2, 20) + record(2, 3, 10);
+    write_file("KEEP.PEN", old_file);
+    ASSERT_EQ(load("KEEP.PEN"), 1);
+    pen_table.entries[3].output_pen = 5;
+    EXPECT_EXIT(save_with_size_limit(100, "KEEP.PEN"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_file("KEEP.PEN"), old_file);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().rfind(".DRAVINOX-", 0), 0u) << entry.path();
+    ASSERT_EQ(save_pen_table("KEEP.PEN"), 1);
+    std::string saved = read_file("KEEP.PEN");
+    ASSERT_EQ(saved.size(), old_file.size());
+    EXPECT_EQ(saved.substr(0, 16 + 152), old_file.substr(0, 16 + 152));
+    EXPECT_NE(saved, old_file);
 }
 
 TEST_F(PenTableFile, FileNameCheck) {

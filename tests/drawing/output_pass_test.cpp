@@ -99,6 +99,10 @@ TEST_F(OutputPass, OneFilePerPenWritesOnlyThePensThatHaveElements) {
     five.write(5);
 
     ASSERT_EQ(output_pass(), 1);
+    // The new set is written beside the old one, which the run replaces once all is written.
+    EXPECT_FALSE(file_exists("NAME.P02"));
+    EXPECT_EQ(read_file("NAME.P07"), "left by an earlier run");
+    ASSERT_EQ(commit_replacements(output_stream, "NAME.P??"), 1);
     EXPECT_TRUE(file_exists("NAME.P02"));
     EXPECT_TRUE(file_exists("NAME.P05"));
     EXPECT_FALSE(file_exists("NAME.P01"));
@@ -229,7 +233,7 @@ TEST_F(OutputPass, FailingOperationStopsThePassAndLeavesLaterPens) {
     EXPECT_FALSE(segment_stream.is_open());
 }
 
-TEST_F(OutputPass, BypassedPensOnlyBeginNoOutputAndRemoveStaleOutput) {
+TEST_F(OutputPass, BypassedPensOnlyBeginNoOutputAndLeaveTheEarlierOutput) {
     run_formats.output_format = format_hp74xx;
     live_configuration.output_device = device_disk;
     std::snprintf(file_names.output_file_name, sizeof file_names.output_file_name, "OUT.HPN");
@@ -238,8 +242,9 @@ TEST_F(OutputPass, BypassedPensOnlyBeginNoOutputAndRemoveStaleOutput) {
     bypassed.add_point({0, 0});
     bypassed.write(0);
     ASSERT_EQ(output_pass(), 1);
+    ASSERT_EQ(commit_replacements(output_stream, "OUT.HPN"), 1);
     EXPECT_TRUE(recording.calls.empty());
-    EXPECT_FALSE(file_exists("OUT.HPN"));
+    EXPECT_EQ(read_file("OUT.HPN"), "an earlier run");
     EXPECT_TRUE(file_exists("TR0.$WF"));
 }
 

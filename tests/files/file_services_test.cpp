@@ -1,6 +1,10 @@
 #include "files/file_services.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -189,21 +193,32 @@ TEST_F(FileServices, NumberedExtensionsAreDeletedOnlyFromOneUp) {
         EXPECT_FALSE(file_exists(gone)) << gone;
 }
 
-TEST_F(FileServices, DeletingWorkFilesByPattern) {
-    EXPECT_EQ(delete_matching_files("*.$WF"), 0);
-    for (const char* name : {"TR1.$WF", "SG1.$WF", "TMP.$WF", "KEEP.TXT", "$CFGPEN.WF"})
+TEST_F(FileServices, WorkFilesGoByTheirOwnNames) {
+    EXPECT_EQ(delete_work_files(), 0);
+    for (const char* name : {"TR1.$WF", "SG24.$WF", "tmp.$wf", "OUTPDIF.$WF", "OLD.$WF", "KEEP.TXT",
+                             "$CFGPEN.WF"})
         write_file(name, "x");
-    std::filesystem::create_directory("DIR.$WF");
-    std::filesystem::create_directory("Sub");
-    write_file("Sub/TR2.$WF", "x");
-    EXPECT_EQ(delete_matching_files("*.$WF"), 3);
-    EXPECT_TRUE(file_exists("KEEP.TXT"));
-    EXPECT_TRUE(file_exists("$CFGPEN.WF"));
-    EXPECT_TRUE(file_exists("DIR.$WF"));
-    EXPECT_TRUE(file_exists("Sub/TR2.$WF"));
-    EXPECT_EQ(delete_matching_files("SUB\\*.$WF"), 1);
-    EXPECT_FALSE(file_exists("Sub/TR2.$WF"));
+    std::filesystem::create_directory("TR2.$WF");
+    EXPECT_EQ(delete_work_files(), 4);
+    for (const char* gone : {"TR1.$WF", "SG24.$WF", "tmp.$wf", "OUTPDIF.$WF"}) EXPECT_FALSE(file_exists(gone)) << gone;
+    for (const char* kept : {"OLD.$WF", "KEEP.TXT", "$CFGPEN.WF", "TR2.$WF"}) EXPECT_TRUE(file_exists(kept)) << kept;
     EXPECT_EQ(lines.output(), "");
+}
+
+// Only NAME.P?? on a base without wildcards deletes more than one file; any other name
+// deletes the one file it names, and a pattern of any other form nothing at all.
+TEST_F(FileServices, OnlyThePenFilePatternDeletesMoreThanOneFile) {
+    const std::vector<std::string> files = {"A1.HP", "a1.hp", "B.HP", "OUT.P01", "OUT.P02", "X.$WF", "CAFE.HPN"};
+    for (const std::string& name : files) write_file(name, "x");
+    for (const char* pattern : {"*.$WF", "*", "*.*", "*.HP", "A?.HP", "?UT.P??", "*.P??", "OUT.*", "CAF?.HPN"}) {
+        EXPECT_EQ(delete_matching_files(pattern), 0) << pattern;
+        for (const std::string& name : files) EXPECT_TRUE(file_exists(name)) << pattern << " took " << name;
+    }
+    EXPECT_EQ(delete_matching_files("A1.HP"), 1);
+    EXPECT_FALSE(file_exists("A1.HP"));
+    EXPECT_TRUE(file_exists("a1.hp"));
+    EXPECT_EQ(delete_matching_files("OUT.P??"), 2);
+    EXPECT_TRUE(file_exists("B.HP"));
 }
 
 TEST_F(FileServices, PenFilesAreNamedByPenAndDeletedTogether) {
@@ -252,4 +267,109 @@ TEST(FileServicesPoints, DistanceIsTruncated) {
     EXPECT_EQ(q, p);
     zero_point(q);
     EXPECT_EQ(q, (Point{0, 0}));
+}
+
+namespace {
+
+std::vector<std::string> hidden_files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind(".DRAVINOX-", 0) == 0) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(FileServices, AReplacementTakesTheOldFilesPlaceOnlyWhenCommitted) {
+    write_file("OUT.HPN", "old");
+    ASSERT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 1);
+    EXPECT_STREQ(stream_file_name(slot_a), "OUT.HPN");
+    std::fputs("new", slot_a.stream);
+    ASSERT_EQ(close_file(slot_a), 1);
+    EXPECT_EQ(read_file("OUT.HPN"), "old");
+    EXPECT_EQ(replacements_pending(), 1);
+    // Another slot's commit leaves it pending.
+    EXPECT_EQ(commit_replacements(slot_b, "OUT.HPN"), 1);
+    EXPECT_EQ(read_file("OUT.HPN"), "old");
+    ASSERT_EQ(commit_replacements(slot_a, "OUT.HPN"), 1);
+    EXPECT_EQ(read_file("OUT.HPN"), "new");
+    EXPECT_EQ(replacements_pending(), 0);
+    EXPECT_EQ(hidden_files(), std::vector<std::string>{});
+
+    // Thrown away, open or closed: the old file as it was, nothing left beside it.
+    ASSERT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 1);
+    std::fputs("half", slot_a.stream);
+    abandon_replacements(slot_a);
+    EXPECT_FALSE(slot_a.is_open());
+    EXPECT_EQ(read_file("OUT.HPN"), "new");
+    EXPECT_EQ(hidden_files(), std::vector<std::string>{});
+    EXPECT_EQ(lines.output(), "");
+}
+
+// In a child process: a replacement whose bytes wait in the stream's buffer, written out only
+// at the close, where the file may grow no further. The child ends with the commit's result.
+// closed_first: the close fails before the commit (and its result is not looked at).
+[[noreturn]] void commit_past_the_size_limit(bool closed_first) {
+    StreamSlot slot;
+    if (open_replacement(slot, "OUT.HPN", "w+b", false) != 1) std::exit(9);
+    std::fputs(std::string(1000, 'n').c_str(), slot.stream);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (closed_first) close_file(slot);
+    std::exit(commit_replacements(slot, "OUT.HPN"));
+}
+
+TEST_F(FileServices, AReplacementThatCannotBeWrittenOutNeverTakesThePlace) {
+    for (bool closed_first : {false, true}) {
+        write_file("OUT.HPN", "old");
+        EXPECT_EXIT(commit_past_the_size_limit(closed_first), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(read_file("OUT.HPN"), "old");
+        EXPECT_EQ(hidden_files(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(FileServices, ANewPenFileSetReplacesTheOldSetWhole) {
+    for (const char* name : {"out.p01", "OUT.P02", "OUT.P07", "OUT.P00", "OUT.PEN", "OTHER.P01"}) write_file(name, "old");
+    for (const char* name : {"OUT.P01", "OUT.P02"}) {
+        ASSERT_EQ(open_replacement(output_stream, name, "w+b", false), 1);
+        std::fputs(name, output_stream.stream);
+    }
+    ASSERT_EQ(commit_replacements(output_stream, "OUT.P??"), 1);
+    EXPECT_EQ(read_file("OUT.P01"), "OUT.P01");
+    EXPECT_EQ(read_file("OUT.P02"), "OUT.P02");
+    // The old set's pens not drawn again, and the other spelling of a new one, go.
+    EXPECT_FALSE(file_exists("OUT.P07"));
+    EXPECT_FALSE(file_exists("out.p01"));
+    for (const char* kept : {"OUT.P00", "OUT.PEN", "OTHER.P01"}) EXPECT_EQ(read_file(kept), "old") << kept;
+    // A run that wrote nothing leaves the old files.
+    ASSERT_EQ(commit_replacements(output_stream, "OUT.P??"), 1);
+    EXPECT_TRUE(file_exists("OUT.P01"));
+}
+
+TEST_F(FileServices, AReplacementKeepsALinkToTheFileItReplacesWhenAsked) {
+    std::filesystem::create_directory("shared");
+    write_file("shared/PLOT.CFG", "old");
+    std::filesystem::create_symlink("shared/PLOT.CFG", "DRAVINOX.CFG");
+    ASSERT_EQ(open_replacement(slot_a, "DRAVINOX.CFG", "wt", true), 1);
+    std::fputs("new\n", slot_a.stream);
+    ASSERT_EQ(commit_replacements(slot_a, nullptr), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink("DRAVINOX.CFG"));
+    EXPECT_EQ(read_file("shared/PLOT.CFG"), "new\r\n");
+    // An output replaces the link itself.
+    std::filesystem::create_symlink("shared/PLOT.CFG", "OUT.HPN");
+    ASSERT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 1);
+    ASSERT_EQ(commit_replacements(slot_a, "OUT.HPN"), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink("OUT.HPN"));
+    EXPECT_EQ(read_file("shared/PLOT.CFG"), "new\r\n");
+}
+
+TEST_F(FileServices, ADeviceIsWrittenAsItIsAndADirectoryIsRefused) {
+    ASSERT_EQ(open_replacement(slot_a, "/dev/null", "w+b", false), 1);
+    EXPECT_EQ(replacements_pending(), 0);
+    close_file(slot_a);
+    std::filesystem::create_directory("OUT.HPN");
+    EXPECT_EQ(open_replacement(slot_a, "OUT.HPN", "w+b", false), 0);
+    EXPECT_EQ(lines.output(), "OUT.HPN: Permission denied\n\a");
+    EXPECT_EQ(hidden_files(), std::vector<std::string>{});
 }

@@ -97,18 +97,22 @@ TEST_F(Reporting, RunErrorsAndWarningsGoToLinesAndIntoTheRunReport) {
     EXPECT_GT(reporting.last_write_result, 0);
 }
 
-TEST_F(Reporting, LinesAreCutAtEightyCharacters) {
+TEST_F(Reporting, LinesAreCutAtEightyCharactersButNotAfterALongSubject) {
     program_state.menu_mode = false;
     program_state.activity = activity_plot_window_dialog;
     std::string subject(30, 's');
     std::string text(70, 't');
     report_message(subject.c_str(), text.c_str(), report_warning);
     report_message(nullptr, nullptr, report_warning);
-    // Without a bound on the subject: a long subject keeps its whole text and its ": ".
+    // Without a bound on the subject: a long subject (a long file name) keeps its ": " and
+    // its whole text, which the row would have no room for.
     std::string long_subject(85, 'L');
-    report_message(long_subject.c_str(), "gone", report_warning);
-    EXPECT_EQ(shown(), subject + ": " + std::string(48, 't') + "\n\a" + "\n\a" + long_subject + ": \n\a");
-    EXPECT_EQ(reporting.warning_count, 3);
+    report_message(long_subject.c_str(), "kept", report_warning);
+    std::string half_row(39, 'h');
+    report_message(half_row.c_str(), text.c_str(), report_warning);
+    EXPECT_EQ(shown(), subject + ": " + std::string(48, 't') + "\n\a" + "\n\a" + long_subject + ": kept\n\a" +
+                           half_row + ": " + text + "\n\a");
+    EXPECT_EQ(reporting.warning_count, 4);
 }
 
 TEST_F(Reporting, LineQuestionsRepeatUntilYesOrNo) {
@@ -396,10 +400,11 @@ TEST_F(Reporting, ErrorAtStartUpEndsTheProgram) {
 
 TEST_F(Reporting, ExitDeletesWorkFilesAndTheViewersTemporaries) {
     for (const char* name : {"TR1.$WF", "SG1.$WF", "TMP.$WF", "$VIEW.SCH", "$TMP.PEN", "$TMP.CFG",
-                             "$CFGPEN.WF", "KEEP.TXT", "DRAVINOX.REP"})
+                             "$CFGPEN.WF", "KEEP.TXT"})
         write_file(name, "x");
     program_state.menu_mode = false;
     program_state.activity = activity_conversion_run;
+    ASSERT_EQ(open_report_file(report_stream, "DRAVINOX.REP", nullptr), 1);
     EXPECT_EXIT(exit_program(3), ::testing::ExitedWithCode(3), "");
     for (const char* gone : {"TR1.$WF", "SG1.$WF", "TMP.$WF", "$VIEW.SCH", "$TMP.PEN", "$TMP.CFG",
                              "$CFGPEN.WF"})
@@ -408,9 +413,64 @@ TEST_F(Reporting, ExitDeletesWorkFilesAndTheViewersTemporaries) {
     EXPECT_TRUE(file_exists("DRAVINOX.REP"));
 }
 
+// A program that never held the directory's lock (a mistyped run beside a working one) leaves
+// the work files to the run they belong to.
+TEST_F(Reporting, ExitWithoutTheLockLeavesTheWorkFiles) {
+    for (const char* name : {"TR1.$WF", "SG1.$WF", "TMP.$WF"}) write_file(name, "x");
+    program_state.menu_mode = false;
+    program_state.activity = activity_start_up;
+    EXPECT_EXIT(exit_program(1), ::testing::ExitedWithCode(1), "");
+    for (const char* kept : {"TR1.$WF", "SG1.$WF", "TMP.$WF"}) EXPECT_TRUE(file_exists(kept)) << kept;
+}
+
 TEST_F(Reporting, ExitClosesTheRunReportAfterWaitPlease) {
     command_line_run();
     std::fputs("header\n", report_stream.stream);
     EXPECT_EXIT(exit_program(0), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(read_file("DRAVINOX.REP"), "header\r\nWait please ...\r\n\r\n");
+}
+
+// A run shows and reports ten lines of one message; the rest are counted, and one line at the
+// end tells how many. Messages of another subject or text count apart; so do runs.
+TEST_F(Reporting, ARunShowsABoundedNumberOfLinesOfOneMessage) {
+    command_line_run();
+    for (int i = 0; i < 25; ++i) report_message("W", "Same warning", report_warning);
+    report_message("V", "Same warning", report_warning);
+    EXPECT_EQ(reporting.warning_count, 26);
+    report_held_back_lines();
+    std::string lines = shown();
+    std::size_t shown_lines = 0;
+    for (std::size_t at = lines.find("W: Same warning\n"); at != std::string::npos; at = lines.find("W: Same warning\n", at + 1))
+        ++shown_lines;
+    EXPECT_EQ(shown_lines, 10u);
+    EXPECT_NE(lines.find("V: Same warning\n"), std::string::npos);
+    EXPECT_NE(lines.find("W: Same warning: 15 more like this, not shown\n"), std::string::npos) << lines;
+    EXPECT_NE(report().find("W: Same warning: 15 more like this, not shown\r\n"), std::string::npos);
+    // Outside a run nothing is held back.
+    program_state.activity = activity_plot_window_dialog;
+    forget_run_messages();
+    for (int i = 0; i < 12; ++i) report_message("W", "Same warning", report_warning);
+    EXPECT_TRUE(reporting.run_messages.empty());
+}
+
+// An input error's question answered yes is not asked again in the run: later ones count as
+// warnings of the run. A user break is asked every time.
+TEST_F(Reporting, AnInputQuestionAnsweredYesIsNotAskedAgain) {
+    command_line_run();
+    answers("Y\nY\nY\n");
+    write_file("IN.HP", std::string(40, ';'));
+    ASSERT_EQ(open_file(input_stream, "IN.HP", "rb"), 1);
+    EXPECT_EQ(report_at_position("ZZ", "Unsupported comand", report_question), answer_yes);
+    EXPECT_EQ(report_at_position("ZZ", "Unsupported comand", report_question), answer_yes);
+    EXPECT_EQ(reporting.warning_count, 1);
+    // Another mnemonic is another kind of error.
+    EXPECT_EQ(report_at_position("QQ", "Unsupported comand", report_question), answer_yes);
+    EXPECT_EQ(report_message(nullptr, "User break!", report_question), answer_yes);
+    EXPECT_EQ(report_message(nullptr, "User break!", report_question), answer_no);  // no answer left
+    std::string lines = shown();
+    std::size_t asked = 0;
+    for (std::size_t at = lines.find("Continue? "); at != std::string::npos; at = lines.find("Continue? ", at + 1)) ++asked;
+    EXPECT_EQ(asked, 4u) << lines;
+    std::string written = report();
+    EXPECT_NE(written.find("**** WARNING : (fpos=0) ZZ: Unsupported comand\r\n"), std::string::npos) << written;
 }

@@ -86,7 +86,7 @@ TEST_F(HandOverFile, DamagedOrPlantedFileLoadsNothing) {
         "\"\" DRAVINOX.PEN 1 1\r\n",
         std::string("DRAVI\0NOX.CFG DRAVINOX.PEN 1 1\r\n", 32),
         "DRAV\x1b[2JINOX.CFG DRAVINOX.PEN 1 1\r\n",
-        std::string(5000, ' ') + "A B 1 1\r\n",
+        std::string(20000, ' ') + "A B 1 1\r\n",
     };
     for (const std::string& line : lines_of) {
         SetUp();

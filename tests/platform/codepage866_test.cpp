@@ -55,3 +55,11 @@ TEST(PlatformCodepage866, UpperCaseOfLatinAndCyrillic) {
     EXPECT_EQ(cp866_upper(0xF1), 0xF0);  // ё
     EXPECT_EQ(cp866_upper(0xC9), 0xC9);  // box drawing stays
 }
+
+TEST(PlatformCodePage866, OnlyTextsThatComeBackWholeFit) {
+    for (const char* fits : {"", "plain.hp", "чертёж.hp", "a?b*", "\xE2\x94\x80 box"}) EXPECT_TRUE(fits_cp866(fits)) << fits;
+    // "é" and "日" have no byte; "☺" is a screen glyph of control byte 1, which would come
+    // back as the control byte; a broken sequence comes back as "?".
+    for (const char* refused : {"café.hp", "日本.hp", "\xE2\x98\xBA.hp", "bad\xC3.hp", "\xC0\x80"})
+        EXPECT_FALSE(fits_cp866(refused)) << refused;
+}

@@ -164,3 +164,62 @@ TEST(PlatformDosFiles, RemovingAFileNamedLikeADeviceNeverTouchesTheDevice) {
     unsetenv("DRAVINOX_PRN");
     unsetenv("DRAVINOX_LPT3");
 }
+
+// Names beginning with "." are found by their exact name, or by a pattern that begins with
+// the "." itself; a wildcard never lists them. Names that code page 866 cannot hold are never
+// listed nor found: they would come back with "?" in their place.
+TEST(PlatformDosFiles, ListingsPassOverHiddenNamesAndNamesCodePage866CannotHold) {
+    TempDirectory directory;
+    for (const char* name : {".keep.hpn", "b.hpn", "café.hpn", "日本.hpn", ".KEEP.P01", "\xE2\x98\xBA.hpn"})
+        write_file(name, "x");
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"*.HPN", {"b.hpn"}},
+        {"?.HPN", {"b.hpn"}},
+        {"*", {}},
+        {".KEEP.HPN", {".keep.hpn"}},
+        {".KEEP.P??", {".KEEP.P01"}},
+        {"CAF?.HPN", {}},
+        {"CAFE.HPN", {}},
+    };
+    for (const Case& c : cases) {
+        DosFindState search;
+        std::string found;
+        std::vector<std::string> names;
+        for (bool more = dos_find_first(c.pattern, search, found); more; more = dos_find_next(search, found))
+            names.push_back(found);
+        EXPECT_EQ(names, c.found) << c.pattern;
+    }
+    EXPECT_TRUE(dos_file_exists(".KEEP.HPN"));
+    EXPECT_FALSE(dos_file_exists("CAF?.HPN"));
+}
+
+TEST(PlatformDosFiles, NamesKeepWithinLinuxLimits) {
+    struct Case {
+        std::string name;
+        bool fits;
+    };
+    const Case cases[] = {
+        {std::string(255, 'a'), true},
+        {std::string(256, 'a'), false},
+        {"dir/" + std::string(255, 'a'), true},
+        {std::string(256, 'd') + "/a", false},
+        {std::string(255, 'd') + "\\" + std::string(255, 'e'), true},
+        // Cyrillic letters take two bytes each on the disk.
+        {std::string(127, '\xE7'), true},
+        {std::string(128, '\xE7'), false},
+        {std::string(4095, '/'), true},
+        {std::string(4096, '/'), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos_name_fits(c.name.c_str()), c.fits) << c.name.size();
+}
+
+TEST(PlatformDosFiles, RemovingNeverTakesADirectory) {
+    TempDirectory directory;
+    std::filesystem::create_directory("EMPTY.$WF");
+    EXPECT_NE(dos_remove("EMPTY.$WF"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory("EMPTY.$WF"));
+}

@@ -1,7 +1,9 @@
 // A run that fails while it writes its output leaves no output file behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run/driver_table.h"
 #include "support/line_answers.h"
@@ -79,6 +81,27 @@ TEST_F(RunFailedOutput, PenFilesOfTheRunAllGoAndOthersStay) {
     EXPECT_FALSE(file_exists("OUT.P02"));
     EXPECT_EQ(read_file("OTHER.P05"), "not ours");
     EXPECT_EQ(read_file("OUT.P00"), "not a pen file");
+}
+
+// The new output is written beside the earlier one: a run that fails in its output pass leaves
+// the earlier output byte for byte, and no file of its own.
+TEST_F(RunFailedOutput, TheEarlierOutputStaysAsItWas) {
+    for (int16_t separate : {choice_no, choice_yes}) {
+        LineAnswers answers("Y\nY\nY\n");
+        failing_pens_seen = 0;
+        std::vector<std::string> earlier = separate == choice_yes
+                                               ? std::vector<std::string>{"OUT.P01", "OUT.P02", "OUT.P05"}
+                                               : std::vector<std::string>{"OUT.HPN"};
+        for (const std::string& name : earlier) write_file(name, "earlier " + name);
+        prepare(separate);
+        EXPECT_EQ(run_conversion(), 1) << answers.output();
+        for (const std::string& name : earlier) EXPECT_EQ(read_file(name), "earlier " + name);
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_NE(entry.path().filename().string().rfind(".DRAVINOX-", 0), 0u) << entry.path();
+        EXPECT_EQ(replacements_pending(), 0);
+        close_run_streams();
+        close_file(report_stream);
+    }
 }
 
 TEST_F(RunFailedOutput, ACompleteRunKeepsItsOutput) {

@@ -98,10 +98,13 @@ TEST_F(OutputFiles, PortNamesInPortOrder) {
 TEST_F(OutputFiles, EachPenFileIsCreatedUnderItsNumber) {
     use_disk_pen_files(format_hp75xx, "NAME");
     ASSERT_EQ(open_output_for_pen(3), 1);
-    EXPECT_TRUE(file_exists("NAME.P03"));
     ASSERT_EQ(open_output_for_pen(12), 1);
-    EXPECT_TRUE(file_exists("NAME.P12"));
     EXPECT_STREQ(file_names.output_file_name, "NAME.P12");
+    // Under their names once the run puts them in place.
+    EXPECT_FALSE(file_exists("NAME.P03"));
+    ASSERT_EQ(commit_replacements(output_stream, "NAME.P??"), 1);
+    EXPECT_TRUE(file_exists("NAME.P03"));
+    EXPECT_TRUE(file_exists("NAME.P12"));
     EXPECT_NE(lines.output().find("Creating NAME.P03...\n"), std::string::npos) << lines.output();
     EXPECT_NE(lines.output().find("Creating NAME.P12...\n"), std::string::npos);
 }
@@ -114,10 +117,11 @@ TEST_F(OutputFiles, OneOutputFileKeepsItsName) {
     name_output_file();
     plotter_position = Point{5, 6};
     ASSERT_EQ(open_output_for_pen(7), 1);
-    EXPECT_TRUE(file_exists("PLAN.HPN"));
     EXPECT_EQ(plotter_position, (Point{0, 0}));
     ASSERT_TRUE(output_stream.is_open());
     EXPECT_EQ(std::fputs("PA0,0;", output_stream.stream) >= 0, true);
+    ASSERT_EQ(commit_replacements(output_stream, "PLAN.HPN"), 1);
+    EXPECT_EQ(read_file("PLAN.HPN"), "PA0,0;");
 }
 
 TEST_F(OutputFiles, ExistingFileIsReplaced) {
@@ -129,6 +133,8 @@ TEST_F(OutputFiles, ExistingFileIsReplaced) {
     name_output_file();
     ASSERT_EQ(open_output_for_pen(1), 1);
     close_file(output_stream);
+    EXPECT_EQ(read_file("PLAN.HPN"), "old contents");
+    ASSERT_EQ(commit_replacements(output_stream, "PLAN.HPN"), 1);
     EXPECT_EQ(read_file("PLAN.HPN"), "");
 }
 
