@@ -12,7 +12,8 @@
 # of a shared machine falls on all of them alike. Ratios and differences are taken per round.
 #
 #   bench/table.sh [options] [build directory]    (default: build-rel, built Release)
-#     --baseline PROGRAM   another dravinox (an earlier build) in the same rounds
+#     --baseline [NAME=]PROGRAM   another dravinox (an earlier build) in the same rounds; may
+#                          be given more than once (names baseline, baseline2, ... by default)
 #     --runs N             rounds per table (default 5)
 #     --gigabyte           also convert a 1 GB drawing once with NO and Fast (time, peak
 #                          memory); needs about 4 GB free in the work directory
@@ -24,13 +25,19 @@ set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$source_dir/build-rel
-baseline=""
+baselines=()
 runs=5
 gigabyte=0
 quick=0
 while [ $# -gt 0 ]; do
   case $1 in
-    --baseline) baseline=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
+    --baseline)
+      name=baseline
+      if [ ${#baselines[@]} -gt 0 ]; then name=baseline$((${#baselines[@]} + 1)); fi
+      path=$2
+      case $2 in *=*) name=${2%%=*}; path=${2#*=} ;; esac
+      baselines+=("$name=$(cd "$(dirname "$path")" && pwd)/$(basename "$path")")
+      shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --gigabyte) gigabyte=1; shift ;;
     --quick) quick=1; shift ;;
@@ -102,14 +109,14 @@ setting slow 2 0 2 2
 setting ap 3 1 3 1
 setting cil 5 1 5 1
 
-export DRAVINOX_BIN=$dravinox DRAVINOX_BASELINE=$baseline RUNS=$runs
+export DRAVINOX_BIN=$dravinox DRAVINOX_BASELINES="${baselines[*]}" RUNS=$runs
 python3 - <<'TABLE'
 import os, statistics, subprocess, sys, time
 
 dravinox = os.environ["DRAVINOX_BIN"]
-baseline = os.environ["DRAVINOX_BASELINE"]
+baselines = [b.split("=", 1) for b in os.environ["DRAVINOX_BASELINES"].split()]
 runs = int(os.environ["RUNS"])
-programs = [("dravinox", dravinox)] + ([("baseline", baseline)] if baseline else [])
+programs = [("dravinox", dravinox)] + [(name, path) for name, path in baselines]
 megabytes = {f: os.path.getsize(f) / 1e6 for f in os.listdir(".") if f.endswith(".HP")}
 
 def run(argv, folder, output, stdout=None):
@@ -148,8 +155,8 @@ def per_round(a, b, op):
 print("\n== 1. HP 75xx -> HP 75xx, optimization NO: seconds, median [min-max] of %d runs" % runs)
 header = "%-17s %7s  %-22s %7s  %-22s %-22s %-20s" % ("drawing", "MB", "dravinox", "MB/s", "hp2xx", "cat",
                                                       "hp2xx/dravinox")
-if baseline:
-    header += "  %-22s %-20s" % ("baseline", "hp2xx/baseline")
+for name, _ in baselines:
+    header += "  %-22s %-20s" % (name, "hp2xx/" + name)
 print(header)
 for label, name in (("gnuplot surface", "SURFACE.HP"), ("polylines 12 MB", "POLY12.HP"),
                     ("polylines 100 MB", "POLY100.HP"), ("mixed drawing", "MIXED.HP")):
@@ -161,9 +168,8 @@ for label, name in (("gnuplot surface", "SURFACE.HP"), ("polylines 12 MB", "POLY
     line = "%-17s %7.1f  %-22s %7.0f  %-22s %-22s %-20s" % (
         label, mb, figure(t["dravinox"]), mb / statistics.median(t["dravinox"]), figure(t["hp2xx"]),
         figure(t["cat"]), figure(per_round(t["hp2xx"], t["dravinox"], lambda a, b: a / b), 1))
-    if baseline:
-        line += "  %-22s %-20s" % (figure(t["baseline"]),
-                                   figure(per_round(t["hp2xx"], t["baseline"], lambda a, b: a / b), 1))
+    for name, _ in baselines:
+        line += "  %-22s %-20s" % (figure(t[name]), figure(per_round(t["hp2xx"], t[name], lambda a, b: a / b), 1))
     print(line, flush=True)
 
 print("\n== 2. random short strokes: seconds, median [min-max]; a mode less NO is taken per round")
