@@ -194,18 +194,8 @@ int pick_file(char* result, const char* pattern, int mode) {
 
     show_key_help(picker_key_help);
     std::string title = " " + pattern_copy + " ";
-    FramedWindow window;
-    window.left = 1;
-    window.top = 1;
-    window.right = 80;
-    window.bottom = 22;
-    window.attribute = window.normal_attribute = normal_attribute;
+    FramedWindow window = upper_screen_window(title.c_str(), normal_attribute);
     window.screen_mode = 0;
-    window.height = 22;
-    window.width = 80;
-    window.frame_attribute = 7;
-    window.title_attribute = 14;
-    window.title = title.c_str();
     if (open_framed_window(window) == 0) return 0;
     draw_page(list);
     hide_cursor();

@@ -67,3 +67,18 @@ void close_framed_window(FramedWindow& window) {
     text_attribute(saved.attribute);
     goto_xy(saved.cursor_column, saved.cursor_row);
 }
+
+FramedWindow upper_screen_window(const char* title, uint8_t attribute) {
+    FramedWindow window;
+    window.left = 1;
+    window.top = 1;
+    window.right = 80;
+    window.bottom = 22;
+    window.attribute = window.normal_attribute = attribute;
+    window.height = 22;
+    window.width = 80;
+    window.frame_attribute = 7;
+    window.title_attribute = 14;
+    window.title = title;
+    return window;
+}

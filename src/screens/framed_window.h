@@ -26,3 +26,6 @@ struct FramedWindow {
 // Closing is the caller's: close_framed_window puts everything back.
 int open_framed_window(FramedWindow& window);
 void close_framed_window(FramedWindow& window);
+// The window of the file picker and the text viewer: rows 1 to 22 across the whole screen, a
+// frame in colour 7 and the title in yellow. The title must outlive the window.
+FramedWindow upper_screen_window(const char* title, uint8_t attribute);

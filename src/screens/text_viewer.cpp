@@ -163,17 +163,7 @@ int view_text_file(const char* name) {
     find_lines(text);
 
     std::string title = " " + std::string(name) + " ";
-    FramedWindow window;
-    window.left = 1;
-    window.top = 1;
-    window.right = 80;
-    window.bottom = 22;
-    window.attribute = window.normal_attribute = text_attribute_of_viewer;
-    window.height = 22;
-    window.width = 80;
-    window.frame_attribute = 7;
-    window.title_attribute = 14;
-    window.title = title.c_str();
+    FramedWindow window = upper_screen_window(title.c_str(), text_attribute_of_viewer);
     if (open_framed_window(window) == 0) {
         clear_key_help_row();
         free_block(buffer);
