@@ -3,6 +3,7 @@
 // writes nothing.
 #include "cil/writer.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,25 @@ namespace {
 
 bool incremental() { return live_configuration.output_coordinates == coordinates_incremental; }
 
-int write_text(const char* text) { return write_output(text, std::strlen(text)); }
+// Room kept free at the end of the pending statements: the longest statement and the byte a
+// number may write past its end.
+constexpr std::size_t statement_room = 32;
+
+// After every statement: a full buffer goes out.
+int flush_when_full() {
+    if (cil_writer.pending_length <= sizeof cil_writer.pending - statement_room) return 1;
+    return cil_flush_output();
+}
+
+// A text shorter than statement_room.
+int write_text(const char* text) {
+    CilWriterState& writer = cil_writer;
+    if (writer.write_failed) return 0;
+    std::size_t length = std::strlen(text);
+    std::memcpy(writer.pending + writer.pending_length, text, length);
+    writer.pending_length += length;
+    return flush_when_full();
+}
 
 // A stroke of one unit to the right and back: how a point is marked.
 int dab(const Point& p) {
@@ -52,11 +71,42 @@ int cil_speed_class(int value) {
 
 namespace {
 
+constexpr int statements_between_checks = 64;
+int statements_since_check = 0;
+
+// The two digits of every number below 100.
+constexpr auto two_digits = [] {
+    std::array<char, 200> digits{};
+    for (int n = 0; n < 100; ++n) {
+        digits[2 * n] = static_cast<char>('0' + n / 10);
+        digits[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return digits;
+}();
+
+// A number in decimal; returns the end. Most numbers of incremental output are steps below
+// 100 of either sign, in no order: written without a branch on the sign or the digit count,
+// which would be guessed wrong half of the time. The byte after the end may be written.
+char* put_number(char* out, int32_t value) {
+    uint32_t negative = value < 0;
+    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    *out = '-';
+    out += negative;
+    if (magnitude >= 100) return std::to_chars(out, out + 10, magnitude).ptr;
+    const char* pair = two_digits.data() + 2 * magnitude;
+    uint32_t two = magnitude >= 10;
+    out[0] = pair[1 - two];
+    out[1] = pair[1];
+    return out + 1 + two;
+}
+
 // The statement's code (none for the coordinates alone), then "X,Y;" of a placed point,
-// written at once: statements are most of the output, so no format string.
+// formatted straight into the pending statements: they are most of the output.
 int write_statement(const char* code, const Point& point) {
+    CilWriterState& writer = cil_writer;
+    if (writer.write_failed) return 0;
     // Steps of 0.1 mm are whole numbers of micrometres.
-    const double unit = cil_writer.output_unit;
+    const double unit = writer.output_unit;
     int32_t x = unit == 100.0 ? round_quotient_by<100>(point.x) : round_quotient(point.x, unit);
     int32_t y = unit == 100.0 ? round_quotient_by<100>(point.y) : round_quotient(point.y, unit);
     int32_t shown_x = x;
@@ -65,15 +115,20 @@ int write_statement(const char* code, const Point& point) {
         shown_x = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(plotter_position.x));
         shown_y = static_cast<int32_t>(static_cast<uint32_t>(y) - static_cast<uint32_t>(plotter_position.y));
     }
-    char text[48];  // a code, two numbers of at most 11 characters, "," and ";"
-    char* end = text;
+    // A code, two numbers of at most 11 characters, "," and ";": within statement_room.
+    char* const start = writer.pending + writer.pending_length;
+    char* end = start;
     while (*code != '\0') *end++ = *code++;
-    end = std::to_chars(end, end + 11, shown_x).ptr;
+    end = put_number(end, shown_x);
     *end++ = ',';
-    end = std::to_chars(end, end + 11, shown_y).ptr;
+    end = put_number(end, shown_y);
     *end++ = ';';
+    writer.pending_length += static_cast<std::size_t>(end - start);
     plotter_position = Point{x, y};
-    if (!write_output(text, static_cast<std::size_t>(end - text))) return 0;
+    if (!flush_when_full()) return 0;
+    // A look at the run (a key, a stop) costs more than a statement: every so many of them.
+    if (++statements_since_check < statements_between_checks) return 1;
+    statements_since_check = 0;
     return check_progress();
 }
 
@@ -94,10 +149,23 @@ int cil_draw_to(const Point& point) {
 
 double cil_output_unit() { return cil_writer.output_unit; }
 
+int cil_flush_output() {
+    CilWriterState& writer = cil_writer;
+    if (writer.write_failed) return 0;
+    std::size_t length = writer.pending_length;
+    writer.pending_length = 0;
+    if (length == 0 || write_output(writer.pending, length)) return 1;
+    writer.write_failed = true;
+    return 0;
+}
+
 int cil_begin_output() {
     cil_writer.output_unit = 100.0;
     cil_writer.moved_without_drawing = false;
-    if (!write_text("SO;")) return 0;
+    cil_writer.pending_length = 0;
+    cil_writer.write_failed = false;
+    // The start goes out at once: an output that cannot be written stops before the drawing.
+    if (!write_text("SO;") || !cil_flush_output()) return 0;
     cil_writer.solid_pattern_length = 3276600;  // 100.0 x 32766.0
     return check_progress();
 }
@@ -158,7 +226,7 @@ int cil_draw_segment(const SegmentRecord& record) {
 }
 
 int cil_end_output() {
-    if (!write_text("MA0,0;PK;")) return 0;
+    if (!write_text("MA0,0;PK;") || !cil_flush_output()) return 0;
     plotter_position = Point{};
     return check_progress();
 }

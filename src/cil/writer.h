@@ -1,5 +1,6 @@
 #pragma once
 // CIL-5000 statements; DMP-51 output writes nothing.
+#include <cstddef>
 #include <cstdint>
 
 #include "drawing/work_files.h"
@@ -13,6 +14,11 @@ struct CilWriterState {
     // again (the dots of a line pattern, a stroke shorter than a unit) is marked with a dab.
     bool moved_without_drawing = false;
     Point last_move;  // micrometres
+    // Statements wait here and go to the output in large writes; after a write failed nothing
+    // more is written (the failure was reported where it was met).
+    char pending[16384] = {};
+    std::size_t pending_length = 0;
+    bool write_failed = false;
 };
 extern CilWriterState cil_writer;
 
@@ -25,6 +31,8 @@ int cil_move_pen_down(const Point& point);
 int cil_pen_up();
 int cil_draw_segment(const SegmentRecord& record);
 int cil_end_output();
+// The statements waiting in the writer, written out; 0 after a reported failure.
+int cil_flush_output();
 
 // "X,Y;" of a placed point, absolute or as the step from the last written position.
 int cil_write_coordinates(const Point& point);

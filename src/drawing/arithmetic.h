@@ -51,14 +51,16 @@ inline int32_t round_quotient(int32_t value, double divisor) {
 // the remainder says which way the quotient rounds, and the division is a multiplication.
 // The real quotient rounds the same way: a fraction that is not a half lies at least
 // 1/(2 divisor) from one, far more than the real division's error on a 32-bit value.
+// Without a branch: which way a coordinate rounds follows no pattern.
 template <int32_t divisor>
 inline int32_t round_quotient_by(int32_t value) {
     static_assert(divisor >= 1 && divisor <= 65536);
     int32_t whole = value / divisor;
-    int32_t rest = value % divisor;
-    int32_t twice = rest < 0 ? -2 * rest : 2 * rest;
-    if (twice >= divisor) whole += value < 0 ? -1 : 1;
-    return whole;
+    int32_t rest = value % divisor;          // the sign of value, or 0
+    int32_t sign = rest >> 31;               // -1 for a negative rest, else 0
+    int32_t size = (rest ^ sign) - sign;     // |rest|
+    int32_t away = 2 * size >= divisor;      // 1 when the quotient rounds away from zero
+    return whole + ((away ^ sign) - sign);   // away toward the sign of the rest
 }
 
 // Rounding half away from zero of a real, on the low 32 bits of its truncation.

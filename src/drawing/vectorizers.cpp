@@ -29,6 +29,16 @@ const FormatDriver& driver() { return output_pass_driver(); }
 
 double output_unit() { return clipping.output_unit > 0 ? clipping.output_unit : 1.0; }
 
+// point_distance, here where every piece of a line asks for it: the call would cost more than
+// the square root.
+inline int32_t distance_between(const Point& a, const Point& b) {
+    auto dx = static_cast<int32_t>(static_cast<uint32_t>(a.x) - static_cast<uint32_t>(b.x));
+    auto dy = static_cast<int32_t>(static_cast<uint32_t>(a.y) - static_cast<uint32_t>(b.y));
+    double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    if (distance >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(distance);
+}
+
 int put_pen_down_at(const Point& p) {
     if (!driver().move_pen_down(p)) return 0;
     emission.current_point = p;
@@ -165,10 +175,25 @@ int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
     const double unit = output_unit();
     if (pattern_state.list == nullptr) set_line_pattern(line_type_solid, 0, INT32_MAX);
 
+    // Most lines end within the step they start in (a solid one unless it is longer than its
+    // pattern length): one piece to the end.
+    int32_t distance = distance_between(position, record.end);
+    if (static_cast<double>(distance) < unit) return 1;
+    if (distance <= pattern_state.remaining) {
+        pattern_state.remaining -= distance;
+        if (emission.pen_state == pen_is_down) {
+            piece_record.end = record.end;
+            if (!draw_line(piece_record)) return 0;
+            emission.current_point = record.end;
+        }
+        position = record.end;
+        return 1;
+    }
+
     int32_t nearest = INT32_MAX;
     int without_progress = 0;
     for (;;) {
-        int32_t distance = point_distance(position, record.end);
+        distance = distance_between(position, record.end);
         if (static_cast<double>(distance) < unit) break;
         // A step used up is left behind only while line remains: a pattern that runs out
         // exactly at a line's end does not put the pen down there for nothing.

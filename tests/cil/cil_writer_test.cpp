@@ -72,6 +72,55 @@ TEST_F(CilWriter, IncrementalOutputCountsFromTheLastPosition) {
     EXPECT_EQ(text, "MR100,200;DR200,-50;MR-250,-80;DR1,0;DR-1,0;MA0,0;PK;");
 }
 
+TEST_F(CilWriter, StepsOfEveryLengthAndSign) {
+    live_configuration.output_coordinates = coordinates_incremental;
+    const int32_t steps[] = {0, 1, -1, 9, -9, 10, -10, 99, -99, 100, -100, 999, -1000, 12345, -23000, 23000};
+    const std::size_t count = sizeof steps / sizeof steps[0];
+    // Steps stay within the pattern length of solid lines, beyond which a line is cut.
+    for (std::size_t i = 0; i < count; ++i) {
+        // Each step as x with its neighbour in the list as y, so both fields see every length.
+        int32_t dx = steps[i];
+        int32_t dy = steps[(i + 1) % count];
+        std::string text = statements([&] { draw_path(cil(), Point{0, 0}, {line_to(dx * 100, dy * 100)}); });
+        EXPECT_EQ(text, "MR0,0;DR" + std::to_string(dx) + "," + std::to_string(dy) + ";") << dx << "," << dy;
+    }
+}
+
+TEST_F(CilWriter, AnOutputLongerThanTheWritersBufferComesWholeAndInOrder) {
+    live_configuration.output_coordinates = coordinates_incremental;
+    std::vector<SegmentRecord> path;
+    std::string expected = "MR0,0;";
+    Point at{0, 0};
+    for (int i = 0; i < 6000; ++i) {
+        int32_t dx = i % 7 - 3;
+        int32_t dy = (i * 37) % 250 - 120;
+        at = Point{at.x + dx * 100, at.y + dy * 100};
+        path.push_back(line_to(at.x, at.y));
+        if (dx == 0 && dy == 0) continue;  // shorter than a unit: nothing is drawn
+        expected += "DR" + std::to_string(dx) + "," + std::to_string(dy) + ";";
+    }
+    std::string text = statements([&] {
+        ASSERT_EQ(draw_path(cil(), Point{0, 0}, path), 1);
+        ASSERT_EQ(cil_end_output(), 1);
+    });
+    ASSERT_GT(text.size(), sizeof cil_writer.pending * 2);
+    EXPECT_EQ(text, expected + "MA0,0;PK;");
+}
+
+TEST_F(CilWriter, AStopAskedForWhileALongPathIsDrawnEndsIt) {
+    std::vector<SegmentRecord> path;
+    for (int i = 1; i <= 200; ++i) path.push_back(line_to(i * 1000, (i % 2) * 1000));
+    ASSERT_EQ(cil_begin_output(), 1);
+    int (*check_before)() = run_hooks.check_progress;
+    static int checks;
+    checks = 0;
+    run_hooks.check_progress = [] { return ++checks > 1 ? 0 : 1; };
+    int drawn = draw_path(cil(), Point{0, 0}, path);
+    run_hooks.check_progress = check_before;
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(checks, 2);
+}
+
 TEST_F(CilWriter, PensWrapModuloFourInOneFile) {
     struct Case {
         int16_t pen;
