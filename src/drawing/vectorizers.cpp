@@ -29,14 +29,43 @@ const FormatDriver& driver() { return output_pass_driver(); }
 
 double output_unit() { return clipping.output_unit > 0 ? clipping.output_unit : 1.0; }
 
-// point_distance, here where every piece of a line asks for it: the call would cost more than
-// the square root.
-inline int32_t distance_between(const Point& a, const Point& b) {
-    auto dx = static_cast<int32_t>(static_cast<uint32_t>(a.x) - static_cast<uint32_t>(b.x));
-    auto dy = static_cast<int32_t>(static_cast<uint32_t>(a.y) - static_cast<uint32_t>(b.y));
-    double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+// point_distance, here where every piece of a line asks for it, in its two halves: the square
+// of the 32-bit differences, and the length that is its truncated root.
+struct Differences {
+    int32_t dx;
+    int32_t dy;
+};
+inline Differences differences(const Point& a, const Point& b) {
+    return Differences{static_cast<int32_t>(static_cast<uint32_t>(a.x) - static_cast<uint32_t>(b.x)),
+                       static_cast<int32_t>(static_cast<uint32_t>(a.y) - static_cast<uint32_t>(b.y))};
+}
+inline double square_of(const Differences& d) {
+    return static_cast<double>(d.dx) * d.dx + static_cast<double>(d.dy) * d.dy;
+}
+inline int32_t length_of_square(double square) {
+    double distance = std::sqrt(square);
     if (distance >= 2147483647.0) return INT32_MAX;
     return static_cast<int32_t>(distance);
+}
+inline int32_t distance_between(const Point& a, const Point& b) { return length_of_square(square_of(differences(a, b))); }
+
+// The same square in integers, exact.
+inline uint64_t exact_square_of(const Differences& d) {
+    return static_cast<uint64_t>(static_cast<int64_t>(d.dx) * d.dx) +
+           static_cast<uint64_t>(static_cast<int64_t>(d.dy) * d.dy);
+}
+
+// Below this bound a length compares with a whole number n as its exact square with n * n: the
+// square of a difference is a whole number, exact in a double while it is below 2^53, and a
+// square below n * n has a root at least 1/(2n) below n, far more than the rounding of the
+// root, so the truncated length is below n exactly then.
+constexpr int64_t exact_bound = int64_t{1} << 25;
+
+void take_untaken_length() {
+    PatternState& state = pattern_state;
+    if (state.untaken_square == 0) return;
+    state.remaining -= length_of_square(state.untaken_square);
+    state.untaken_square = 0;
 }
 
 int put_pen_down_at(const Point& p) {
@@ -101,6 +130,7 @@ void set_line_pattern(int16_t line_type, uint16_t pattern_length, int32_t maximu
     pattern_state.list = line_patterns[type];
     pattern_state.step = 0;
     pattern_state.remaining = pattern_state.list[0].length;
+    pattern_state.untaken_square = 0;
 }
 
 int align_pen_with_pattern() {
@@ -175,12 +205,28 @@ int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
     const double unit = output_unit();
     if (pattern_state.list == nullptr) set_line_pattern(line_type_solid, 0, INT32_MAX);
 
+    take_untaken_length();
     // Most lines end within the step they start in (a solid one unless it is longer than its
-    // pattern length): one piece to the end.
-    int32_t distance = distance_between(position, record.end);
-    if (static_cast<double>(distance) < unit) return 1;
-    if (distance <= pattern_state.remaining) {
-        pattern_state.remaining -= distance;
+    // pattern length): one piece to the end. The length is left as its square while the
+    // decisions can be taken on the square: most lines set a new pattern up next.
+    const Differences d = differences(position, record.end);
+    const int32_t remaining = pattern_state.remaining;
+    auto whole_unit = static_cast<int64_t>(unit);  // the unit rounded up: lengths are whole
+    if (static_cast<double>(whole_unit) < unit) ++whole_unit;
+    bool within_step;
+    if (whole_unit < exact_bound && remaining >= 0 && remaining < exact_bound) {
+        const uint64_t square = exact_square_of(d);
+        if (square < static_cast<uint64_t>(whole_unit * whole_unit)) return 1;
+        const auto beyond = static_cast<int64_t>(remaining) + 1;
+        within_step = square < static_cast<uint64_t>(beyond * beyond);
+        if (within_step) pattern_state.untaken_square = square_of(d);
+    } else {
+        int32_t distance = length_of_square(square_of(d));
+        if (static_cast<double>(distance) < unit) return 1;
+        within_step = distance <= remaining;
+        if (within_step) pattern_state.remaining -= distance;
+    }
+    if (within_step) {
         if (emission.pen_state == pen_is_down) {
             piece_record.end = record.end;
             if (!draw_line(piece_record)) return 0;
@@ -193,7 +239,7 @@ int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
     int32_t nearest = INT32_MAX;
     int without_progress = 0;
     for (;;) {
-        distance = distance_between(position, record.end);
+        int32_t distance = distance_between(position, record.end);
         if (static_cast<double>(distance) < unit) break;
         // A step used up is left behind only while line remains: a pattern that runs out
         // exactly at a line's end does not put the pen down there for nothing.

@@ -18,6 +18,9 @@ struct PatternState {
     PatternStep* list = nullptr;
     int step = 0;
     int32_t remaining = 0;
+    // The squared length of the last line drawn whole within the step, not yet taken off
+    // remaining: its square root is needed only when the pattern goes on after it.
+    double untaken_square = 0;
 };
 extern PatternState pattern_state;
 

@@ -206,6 +206,19 @@ TEST_F(VectorizerPatterns, ADiagonalDashedLineKeepsItsDirection) {
                           "MA240,320;DA270,360;");
 }
 
+TEST_F(VectorizerPatterns, ADashedArcCarriesItsPatternFromChordToChord) {
+    // A quarter circle of 100 mm in chords of 5 degrees (8.7 mm), dashes and gaps of 20 mm:
+    // each dash and gap runs over several chords and ends inside one.
+    SegmentRecord arc = arc_to(segment_counter_clockwise, 0, 100000, 0, 0);
+    arc.line_type = 2;
+    arc.pattern_length = 40000;
+    arc.chord_angle = 5;
+    EXPECT_EQ(draw_path(format_drivers[format_cil5000], Point{100000, 0}, {arc}), 1);
+    EXPECT_EQ(close_output(), "MA1000,0;DA996,87;DA985,174;DA979,199;MA920,389;DA906,423;DA866,500;DA825,565;"
+                              "MA696,717;DA643,766;DA574,819;DA539,841;MA362,932;DA342,940;DA259,966;DA174,985;"
+                              "DA169,985;");
+}
+
 TEST_F(VectorizerPatterns, ALineShorterThanOneUnitDrawsNothingButADot) {
     EXPECT_EQ(draw_line(line_type_solid, 0, Point{60, 0}), "MA0,0;DA1,0;DA0,0;");
 }
