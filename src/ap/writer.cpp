@@ -19,10 +19,28 @@ ApWriterState ap_writer;
 
 namespace {
 
-int write_word(uint16_t word) {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF)};
-    return write_output(bytes, 2);
+// Room kept free at the end of the pending words: a move's two words.
+constexpr std::size_t item_room = 4;
+
+// Words into the pending output, big-endian; a full buffer goes out.
+int put_words(uint16_t first, uint16_t second, std::size_t count) {
+    ApWriterState& writer = ap_writer;
+    if (writer.write_failed) return 0;
+    uint8_t* out = writer.pending + writer.pending_length;
+    out[0] = static_cast<uint8_t>(first >> 8);
+    out[1] = static_cast<uint8_t>(first & 0xFF);
+    out[2] = static_cast<uint8_t>(second >> 8);
+    out[3] = static_cast<uint8_t>(second & 0xFF);
+    writer.pending_length += 2 * count;
+    if (writer.pending_length <= sizeof writer.pending - item_room) return 1;
+    return ap_flush_output();
 }
+
+int write_word(uint16_t word) { return put_words(word, 0, 1); }
+
+// A look at the run (a key, a stop) costs more than a move: every so many of them.
+constexpr int moves_between_checks = 64;
+int moves_since_check = 0;
 
 // An item of n bytes is about to be written: when it would take the block past its limit,
 // the block is ended first. Neither the end-of-block word nor the item is counted then, so
@@ -90,14 +108,24 @@ int ap_move_to(const Point& point) {
         int64_t to_x = parts == 1 ? x : start_x + dx * part / parts;
         int64_t to_y = parts == 1 ? y : start_y + dy * part / parts;
         if (!account_block(4)) return 0;
-        uint16_t words[2] = {displacement_word(to_x - plotter_position.x), displacement_word(to_y - plotter_position.y)};
-        const uint8_t bytes[4] = {static_cast<uint8_t>(words[0] >> 8), static_cast<uint8_t>(words[0] & 0xFF),
-                                  static_cast<uint8_t>(words[1] >> 8), static_cast<uint8_t>(words[1] & 0xFF)};
-        if (!write_output(bytes, sizeof bytes)) return 0;
+        if (!put_words(displacement_word(to_x - plotter_position.x), displacement_word(to_y - plotter_position.y), 2))
+            return 0;
         plotter_position = Point{static_cast<int32_t>(to_x), static_cast<int32_t>(to_y)};
     }
     ap_writer.pen_position = point;
+    if (++moves_since_check < moves_between_checks) return 1;
+    moves_since_check = 0;
     return check_progress();
+}
+
+int ap_flush_output() {
+    ApWriterState& writer = ap_writer;
+    if (writer.write_failed) return 0;
+    std::size_t length = writer.pending_length;
+    writer.pending_length = 0;
+    if (length == 0 || write_output(writer.pending, length)) return 1;
+    writer.write_failed = true;
+    return 0;
 }
 
 double ap_output_unit() { return ap_writer.output_unit; }
@@ -108,13 +136,16 @@ int ap_begin_output() {
     writer.block_limit = writer.block_size - 6;
     writer.block_byte_count = 0;
     writer.pen_position = Point{};
+    writer.pending_length = 0;
+    writer.write_failed = false;
     plotter_position = Point{};
     if (live_configuration.output_coordinates == coordinates_incremental && !ap_command(ap_incremental))
         return 0;
     bool full_step = live_configuration.output_units == units_full_step;
     writer.output_unit = full_step ? 50.0 : 25.0;
     writer.maximum_move = static_cast<int32_t>(writer.output_unit * ap_longest_move);
-    return ap_command(full_step ? ap_full_step : ap_half_step);
+    // The start goes out at once: an output that cannot be written stops before the drawing.
+    return ap_command(full_step ? ap_full_step : ap_half_step) && ap_flush_output();
 }
 
 int ap_begin_pen(int16_t pen) {
@@ -171,5 +202,5 @@ int ap_draw_segment(const SegmentRecord& record) {
 
 int ap_end_output() {
     return ap_write_word_raw(ap_end_of_block) && ap_write_word_raw(ap_end_of_job) &&
-           ap_write_word_raw(ap_end_of_block);
+           ap_write_word_raw(ap_end_of_block) && ap_flush_output();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // AP-7252A / AP-7251 output: blocks of big-endian 16-bit words.
+#include <cstddef>
 #include <cstdint>
 
 #include "drawing/work_files.h"
@@ -28,6 +29,11 @@ struct ApWriterState {
     int32_t block_limit = 1018;
     int32_t block_byte_count = 0;
     Point pen_position;  // micrometres: the point the plotter was last sent to
+    // Words wait here and go to the output in large writes; after a write failed nothing more
+    // is written (the failure was reported where it was met).
+    uint8_t pending[16384] = {};
+    std::size_t pending_length = 0;
+    bool write_failed = false;
 };
 extern ApWriterState ap_writer;
 
@@ -42,6 +48,8 @@ int ap_move_pen_down(const Point& point);
 int ap_pen_up();
 int ap_draw_segment(const SegmentRecord& record);
 int ap_end_output();
+// The words waiting in the writer, written out; 0 after a reported failure.
+int ap_flush_output();
 
 // One command word counted in the block; one written outside the block accounting.
 int ap_command(uint8_t code);

@@ -36,10 +36,11 @@ inline std::vector<std::string> pen_element_texts(int16_t pen) {
     return texts;
 }
 
-// The output stream writing into OUT in the current directory; closing it writes out the
-// statements the CIL writer holds.
+// The output stream writing into OUT in the current directory; closing it writes out what
+// the AP and CIL writers hold.
 inline bool open_output() { return open_file(output_stream, "OUT", "wb") == 1; }
 inline std::string close_output() {
+    ap_flush_output();
     cil_flush_output();
     close_file(output_stream);
     return read_file("OUT");

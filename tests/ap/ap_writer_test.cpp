@@ -206,6 +206,51 @@ TEST_F(ApWriter, ADashedArcIsDrawnInChords) {
     EXPECT_EQ(items_after_start(close_output()), "@2000,0 06 @1414,1414 @0,2000 07");
 }
 
+TEST_F(ApWriter, AnOutputLongerThanTheWritersBufferComesWholeAndInOrder) {
+    begin();
+    std::vector<SegmentRecord> path;
+    std::vector<Point> expected;  // in steps
+    Point at{0, 0};
+    for (int i = 0; i < 12000; ++i) {
+        int32_t dx = i % 7 - 3;
+        int32_t dy = (i * 37) % 250 - 120;
+        at = Point{at.x + dx * 50, at.y + dy * 50};
+        path.push_back(line_to(at.x, at.y));
+        if (dx != 0 || dy != 0) expected.push_back(Point{at.x / 50, at.y / 50});  // else nothing to move
+    }
+    ASSERT_EQ(draw_path(ap(), Point{0, 0}, path), 1);
+    ASSERT_EQ(ap_end_output(), 1);
+    std::string bytes = close_output();
+    ASSERT_GT(bytes.size(), sizeof ap_writer.pending * 2);
+    std::vector<Point> reached;
+    Point position{0, 0};
+    std::string codes;
+    for (const ApItem& item : ap_items(bytes)) {
+        if (!item.is_move) {
+            if (item.code != ap_end_of_block) codes += std::to_string(item.code) + " ";
+            continue;
+        }
+        position = Point{position.x + item.dx, position.y + item.dy};
+        reached.push_back(position);
+    }
+    EXPECT_EQ(reached, expected);
+    EXPECT_EQ(codes, "4 21 33 6 7 130 ");
+}
+
+TEST_F(ApWriter, AStopAskedForWhileALongPathIsDrawnEndsIt) {
+    begin();
+    std::vector<SegmentRecord> path;
+    for (int i = 1; i <= 200; ++i) path.push_back(line_to(i * 1000, (i % 2) * 1000));
+    int (*check_before)() = run_hooks.check_progress;
+    static int checks;
+    checks = 0;
+    run_hooks.check_progress = [] { return ++checks > 1 ? 0 : 1; };
+    int drawn = draw_path(ap(), Point{0, 0}, path);
+    run_hooks.check_progress = check_before;
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(checks, 2);
+}
+
 TEST_F(ApWriter, PenDownMovesFromWhereThePlotterWasSent) {
     begin();
     ASSERT_EQ(ap_move_pen_down(Point{5000, 0}), 1);
