@@ -80,21 +80,21 @@ int ap_command(uint8_t code) {
     return ap_write_word_raw(code);
 }
 
-namespace {
-
-// Micrometres to steps: full and half steps are whole numbers of micrometres.
-int32_t to_steps(int32_t micrometres, double unit) {
-    if (unit == 50.0) return round_quotient_by<50>(micrometres);
-    if (unit == 25.0) return round_quotient_by<25>(micrometres);
-    return round_quotient(micrometres, unit);
-}
-
-}  // namespace
-
 int ap_move_to(const Point& point) {
     const double unit = ap_writer.output_unit;
-    int64_t x = to_steps(point.x, unit);
-    int64_t y = to_steps(point.y, unit);
+    int64_t x;
+    int64_t y;
+    // Full and half steps are whole numbers of micrometres.
+    if (unit == 50.0) {
+        x = round_quotient_by<50>(point.x);
+        y = round_quotient_by<50>(point.y);
+    } else if (unit == 25.0) {
+        x = round_quotient_by<25>(point.x);
+        y = round_quotient_by<25>(point.y);
+    } else {
+        x = round_quotient(point.x, unit);
+        y = round_quotient(point.y, unit);
+    }
     int64_t start_x = plotter_position.x;
     int64_t start_y = plotter_position.y;
     int64_t dx = x - start_x;
@@ -188,14 +188,12 @@ int ap_write_point() {
 }
 
 int ap_draw_segment(const SegmentRecord& record) {
-    set_line_pattern(record.line_type, record.pattern_length, ap_writer.maximum_move);
     bool dots_only = record.line_type == 0;
-    if (output_pass_state.segment_state == segment_line) {
-        // Line type 0: a dot at the end, no line.
-        if (dots_only) return ap_pen_up() && ap_move_pen_down(record.end);
-        if (!align_pen_with_pattern()) return 0;
-        return draw_pattern_line(record, draw_piece);
-    }
+    if (output_pass_state.segment_state == segment_line && !dots_only)
+        return draw_line_in_pattern(record, ap_writer.maximum_move, draw_piece);
+    set_line_pattern(record.line_type, record.pattern_length, ap_writer.maximum_move);
+    // Line type 0: a dot at the end, no line.
+    if (output_pass_state.segment_state == segment_line) return ap_pen_up() && ap_move_pen_down(record.end);
     if (!dots_only && !align_pen_with_pattern()) return 0;
     return vectorize_arc(record, draw_chord);
 }

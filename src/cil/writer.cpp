@@ -207,14 +207,14 @@ int cil_pen_up() {
 }
 
 int cil_draw_segment(const SegmentRecord& record) {
-    set_line_pattern(record.line_type, record.pattern_length, cil_writer.solid_pattern_length);
     bool dots_only = record.line_type == 0;
+    if (output_pass_state.segment_state == segment_line && !dots_only)
+        return draw_line_in_pattern(record, cil_writer.solid_pattern_length, draw_piece);
+    set_line_pattern(record.line_type, record.pattern_length, cil_writer.solid_pattern_length);
     if (output_pass_state.segment_state == segment_line) {
         // Line type 0: dots at the points. The pen-up first marks a start nothing was drawn
         // from, as the pen going down and up does on the AP plotters.
-        if (dots_only) return cil_pen_up() && cil_move_pen_down(record.end) && dab(record.end);
-        if (!align_pen_with_pattern()) return 0;
-        return draw_pattern_line(record, draw_piece);
+        return cil_pen_up() && cil_move_pen_down(record.end) && dab(record.end);
     }
     if (dots_only) {
         SegmentRecord vertices = record;

@@ -198,44 +198,14 @@ int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
     return emit(record.end);
 }
 
-int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
+namespace {
+
+// A line that leaves the step it starts in: piece by piece, the pen following the steps.
+[[gnu::noinline]] int walk_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
     SegmentRecord piece_record = record;
     piece_record.line_type = line_type_solid;  // the writer draws each piece plainly
     Point& position = clipping.device_pen_position;
     const double unit = output_unit();
-    if (pattern_state.list == nullptr) set_line_pattern(line_type_solid, 0, INT32_MAX);
-
-    take_untaken_length();
-    // Most lines end within the step they start in (a solid one unless it is longer than its
-    // pattern length): one piece to the end. The length is left as its square while the
-    // decisions can be taken on the square: most lines set a new pattern up next.
-    const Differences d = differences(position, record.end);
-    const int32_t remaining = pattern_state.remaining;
-    auto whole_unit = static_cast<int64_t>(unit);  // the unit rounded up: lengths are whole
-    if (static_cast<double>(whole_unit) < unit) ++whole_unit;
-    bool within_step;
-    if (whole_unit < exact_bound && remaining >= 0 && remaining < exact_bound) {
-        const uint64_t square = exact_square_of(d);
-        if (square < static_cast<uint64_t>(whole_unit * whole_unit)) return 1;
-        const auto beyond = static_cast<int64_t>(remaining) + 1;
-        within_step = square < static_cast<uint64_t>(beyond * beyond);
-        if (within_step) pattern_state.untaken_square = square_of(d);
-    } else {
-        int32_t distance = length_of_square(square_of(d));
-        if (static_cast<double>(distance) < unit) return 1;
-        within_step = distance <= remaining;
-        if (within_step) pattern_state.remaining -= distance;
-    }
-    if (within_step) {
-        if (emission.pen_state == pen_is_down) {
-            piece_record.end = record.end;
-            if (!draw_line(piece_record)) return 0;
-            emission.current_point = record.end;
-        }
-        position = record.end;
-        return 1;
-    }
-
     int32_t nearest = INT32_MAX;
     int without_progress = 0;
     for (;;) {
@@ -277,4 +247,48 @@ int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
         if (piece == distance) break;
     }
     return 1;
+}
+
+}  // namespace
+
+int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line) {
+    if (pattern_state.list == nullptr) set_line_pattern(line_type_solid, 0, INT32_MAX);
+    take_untaken_length();
+    // Most lines end within the step they start in (a solid one unless it is longer than its
+    // pattern length): one piece to the end. The length is left as its square while the
+    // decisions can be taken on the square: most lines set a new pattern up next.
+    Point& position = clipping.device_pen_position;
+    const double unit = output_unit();
+    const Differences d = differences(position, record.end);
+    const int32_t remaining = pattern_state.remaining;
+    auto whole_unit = static_cast<int64_t>(unit);  // the unit rounded up: lengths are whole
+    if (static_cast<double>(whole_unit) < unit) ++whole_unit;
+    bool within_step;
+    if (whole_unit < exact_bound && remaining >= 0 && remaining < exact_bound) {
+        const uint64_t square = exact_square_of(d);
+        if (square < static_cast<uint64_t>(whole_unit * whole_unit)) return 1;
+        const auto beyond = static_cast<int64_t>(remaining) + 1;
+        within_step = square < static_cast<uint64_t>(beyond * beyond);
+        if (within_step) pattern_state.untaken_square = square_of(d);
+    } else {
+        int32_t distance = length_of_square(square_of(d));
+        if (static_cast<double>(distance) < unit) return 1;
+        within_step = distance <= remaining;
+        if (within_step) pattern_state.remaining -= distance;
+    }
+    if (!within_step) return walk_pattern_line(record, draw_line);
+    if (emission.pen_state == pen_is_down) {
+        SegmentRecord piece_record = record;
+        piece_record.line_type = line_type_solid;
+        if (!draw_line(piece_record)) return 0;
+        emission.current_point = record.end;
+    }
+    position = record.end;
+    return 1;
+}
+
+int draw_line_in_pattern(const SegmentRecord& record, int32_t maximum_length, DrawLine draw_line) {
+    set_line_pattern(record.line_type, record.pattern_length, maximum_length);
+    if (!align_pen_with_pattern()) return 0;
+    return draw_pattern_line(record, draw_line);
 }

@@ -36,3 +36,6 @@ void set_line_pattern(int16_t line_type, uint16_t pattern_length, int32_t maximu
 int align_pen_with_pattern();
 int vectorize_arc(const SegmentRecord& record, DrawLine draw_line);
 int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line);
+// A straight segment in the pattern of its line type: the set-up, the pen aligned with it and
+// the line drawn, in one call.
+int draw_line_in_pattern(const SegmentRecord& record, int32_t maximum_length, DrawLine draw_line);
