@@ -140,45 +140,31 @@ int align_pen_with_pattern() {
     return put_pen_down_at(clipping.device_pen_position);
 }
 
+namespace {
+
+// The vertices of the last arc cut into chords. The figures of a plot cut each arc the way its
+// writer does, just before the writer: the second cut of the same arc takes them from here.
+struct ArcVertices {
+    bool valid = false;
+    Point centre;
+    Point start;
+    Point end;
+    uint8_t chord_angle = 0;
+    bool clockwise = false;
+    int32_t count = 0;       // the vertices before the end
+    Point points[400] = {};  // a chord angle of 1 degree makes 360 at most
+};
+ArcVertices last_arc;
+
+}  // namespace
+
 int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
     SegmentRecord chord = record;
     chord.kind = segment_line;
     const Point& centre = record.centre;
-    const double raw_start = segment_direction(centre, emission.current_point);
-    const double raw_end = segment_direction(centre, record.end);
-    double a0 = raw_start;
-    double a1 = raw_end;
-    double r = point_distance(centre, emission.current_point);
+    const Point start = emission.current_point;
     uint8_t chord_angle = record.chord_angle != 0 ? record.chord_angle : default_chord_angle;
-    double step = chord_angle * half_turn / 180.0;
     bool clockwise = output_pass_state.segment_state == segment_clockwise;
-
-    if (clockwise) {
-        if (a0 < angle_tolerance) a0 = full_turn;
-        if (a1 > nearly_full_turn) a1 = 0;
-    } else {
-        if (a0 > nearly_full_turn) a0 = 0;
-        if (a1 < angle_tolerance) a1 = full_turn;
-    }
-    double sweep = a1 - a0;
-    if (!clockwise && sweep < 0) sweep += full_turn;
-    if (clockwise && sweep > 0) sweep = full_turn - sweep;
-    double s = std::fabs(sweep);
-    if (s < angle_tolerance) s = full_turn;  // end on start: a full circle
-    if (!(emission.current_point == record.end)) {
-        // An arc whose ends differ is never a full circle: the adjustments near angle 0 and a
-        // sweep too small to see would otherwise draw a whole circle for a tiny arc.
-        double directed = clockwise ? raw_start - raw_end : raw_end - raw_start;
-        if (directed < 0) directed += full_turn;
-        if (std::fabs(s - directed) > 0.001) {
-            s = directed;
-            a0 = raw_start;
-        }
-    }
-
-    auto n = static_cast<int32_t>(s / step);
-    step = s / (n + 1);
-    if (clockwise) step = -step;
 
     auto emit = [&](const Point& p) {
         if (record.line_type == 0) {
@@ -189,12 +175,66 @@ int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
         chord.end = p;
         return draw_line(chord);
     };
-    for (int32_t i = 0; i < n; ++i) {
-        a0 += step;
-        Point p{truncate_to_int32(r * std::cos(a0) + centre.x),
-                truncate_to_int32(r * std::sin(a0) + centre.y)};
-        if (!emit(p)) return 0;
+
+    ArcVertices& arc = last_arc;
+    if (!(arc.valid && arc.centre == centre && arc.start == start && arc.end == record.end &&
+          arc.chord_angle == chord_angle && arc.clockwise == clockwise)) {
+        const double raw_start = segment_direction(centre, start);
+        const double raw_end = segment_direction(centre, record.end);
+        double a0 = raw_start;
+        double a1 = raw_end;
+        double r = point_distance(centre, start);
+        double step = chord_angle * half_turn / 180.0;
+
+        if (clockwise) {
+            if (a0 < angle_tolerance) a0 = full_turn;
+            if (a1 > nearly_full_turn) a1 = 0;
+        } else {
+            if (a0 > nearly_full_turn) a0 = 0;
+            if (a1 < angle_tolerance) a1 = full_turn;
+        }
+        double sweep = a1 - a0;
+        if (!clockwise && sweep < 0) sweep += full_turn;
+        if (clockwise && sweep > 0) sweep = full_turn - sweep;
+        double s = std::fabs(sweep);
+        if (s < angle_tolerance) s = full_turn;  // end on start: a full circle
+        if (!(start == record.end)) {
+            // An arc whose ends differ is never a full circle: the adjustments near angle 0 and
+            // a sweep too small to see would otherwise draw a whole circle for a tiny arc.
+            double directed = clockwise ? raw_start - raw_end : raw_end - raw_start;
+            if (directed < 0) directed += full_turn;
+            if (std::fabs(s - directed) > 0.001) {
+                s = directed;
+                a0 = raw_start;
+            }
+        }
+
+        auto n = static_cast<int32_t>(s / step);
+        step = s / (n + 1);
+        if (clockwise) step = -step;
+        auto vertex = [&] {
+            a0 += step;
+            return Point{truncate_to_int32(r * std::cos(a0) + centre.x), truncate_to_int32(r * std::sin(a0) + centre.y)};
+        };
+        constexpr int32_t capacity = sizeof arc.points / sizeof arc.points[0];
+        if (n > capacity) {
+            // Not kept: more vertices than any chord angle makes.
+            arc.valid = false;
+            for (int32_t i = 0; i < n; ++i)
+                if (!emit(vertex())) return 0;
+            return emit(record.end);
+        }
+        for (int32_t i = 0; i < n; ++i) arc.points[i] = vertex();
+        arc.centre = centre;
+        arc.start = start;
+        arc.end = record.end;
+        arc.chord_angle = chord_angle;
+        arc.clockwise = clockwise;
+        arc.count = n;
+        arc.valid = true;
     }
+    for (int32_t i = 0; i < arc.count; ++i)
+        if (!emit(arc.points[i])) return 0;
     return emit(record.end);
 }
 

@@ -110,6 +110,35 @@ TEST_F(VectorizerArcs, LineTypeZeroMarksEveryVertexWithThePen) {
     EXPECT_EQ(recording.calls, (std::vector<std::string>{"up", "down 707,707", "up", "down 0,1000"}));
 }
 
+TEST_F(VectorizerArcs, AnArcCutRightAfterAnotherIsCutAsItself) {
+    // The vertices of the arc before are kept for the same arc cut again: an arc that differs
+    // from it in any one thing gets its own.
+    struct Arc {
+        const char* name;
+        Point start, end, centre;
+        uint8_t state;
+        uint8_t chord_angle;
+    };
+    const Arc before = {"the same arc", {100000, 0}, {0, 100000}, {0, 0}, segment_counter_clockwise, 10};
+    const Arc arcs[] = {
+        before,
+        {"another start", {99000, 14000}, {0, 100000}, {0, 0}, segment_counter_clockwise, 10},
+        {"another end", {100000, 0}, {-100000, 0}, {0, 0}, segment_counter_clockwise, 10},
+        {"another centre", {100000, 0}, {0, 100000}, {1000, 1000}, segment_counter_clockwise, 10},
+        {"the other way", {100000, 0}, {0, 100000}, {0, 0}, segment_clockwise, 10},
+        {"another chord angle", {100000, 0}, {0, 100000}, {0, 0}, segment_counter_clockwise, 20},
+    };
+    const Arc elsewhere = {"an arc elsewhere", {7000, 5000}, {5000, 7000}, {5000, 5000}, segment_clockwise, 45};
+    auto cut = [&](const Arc& a) { return chords(a.start, a.end, a.centre, a.state, a.chord_angle); };
+    for (const Arc& a : arcs) {
+        cut(elsewhere);
+        std::vector<Point> alone = cut(a);
+        cut(elsewhere);
+        cut(before);
+        EXPECT_EQ(cut(a), alone) << a.name;
+    }
+}
+
 TEST_F(VectorizerArcs, AFailedChordStopsTheArc) {
     emission.current_point = Point{1000, 0};
     output_pass_state.segment_state = segment_counter_clockwise;
