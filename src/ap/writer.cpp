@@ -38,9 +38,15 @@ int put_words(uint16_t first, uint16_t second, std::size_t count) {
 
 int write_word(uint16_t word) { return put_words(word, 0, 1); }
 
-// A look at the run (a key, a stop) costs more than a move: every so many of them.
-constexpr int moves_between_checks = 64;
-int moves_since_check = 0;
+// A look at the run (a key, a stop) costs more than an item: after every so many of them.
+constexpr int items_between_checks = 64;
+int items_since_check = 0;
+
+int checked_now_and_then() {
+    if (++items_since_check < items_between_checks) return 1;
+    items_since_check = 0;
+    return check_progress();
+}
 
 // An item of n bytes is about to be written: when it would take the block past its limit,
 // the block is ended first. Neither the end-of-block word nor the item is counted then, so
@@ -72,7 +78,7 @@ int32_t ap_block_bytes() {
 
 int ap_write_word_raw(uint8_t code) {
     if (!write_word(static_cast<uint16_t>(ap_command_byte << 8 | code))) return 0;
-    return check_progress();
+    return checked_now_and_then();
 }
 
 int ap_command(uint8_t code) {
@@ -113,9 +119,7 @@ int ap_move_to(const Point& point) {
         plotter_position = Point{static_cast<int32_t>(to_x), static_cast<int32_t>(to_y)};
     }
     ap_writer.pen_position = point;
-    if (++moves_since_check < moves_between_checks) return 1;
-    moves_since_check = 0;
-    return check_progress();
+    return checked_now_and_then();
 }
 
 int ap_flush_output() {
@@ -173,6 +177,7 @@ int ap_move_pen_down(const Point& point) {
                          truncate_to_int32(writer.pen_position.y + s * std::sin(theta))};
         }
         if (!ap_move_to(next)) return 0;
+        if (next == point) break;  // there now
     }
     return ap_command(ap_pen_down_code);
 }
