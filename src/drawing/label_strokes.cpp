@@ -184,7 +184,8 @@ int vectorize_label() {
     set_segment_state();
 
     LabelAttributes label;
-    std::vector<uint8_t> text;
+    // Kept from label to label: most drawings have many.
+    static std::vector<uint8_t> text;
     if (!read_label_block(label, text)) return 0;
     const LabelDirection direction = label_direction(label.run, label.rise);
 
