@@ -52,3 +52,7 @@ int vectorize_label();
 // output window must hold them. The current point is left where it was.
 void extend_extents_by_label_strokes(const Point& start, const LabelAttributes& label, const uint8_t* text,
                                      std::size_t count);
+// The same by a walk of every point of every glyph (the one above takes upright text along
+// the x axis by the glyphs' grid boxes).
+void extend_extents_by_every_label_stroke(const Point& start, const LabelAttributes& label, const uint8_t* text,
+                                          std::size_t count);
