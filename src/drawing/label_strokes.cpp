@@ -146,27 +146,38 @@ const GlyphBoxes& glyph_boxes() {
 // from the grid x alone and y from the grid y alone; while nothing wraps around, the glyph
 // reaches exactly as far as the corners of its grid box. 0 when a corner is beyond the 32-bit
 // range, where the points must be taken one by one.
-int extend_by_glyph_box(const GlyphBox& box, const Point& origin, int32_t unit_x, int32_t unit_y) {
+int extend_by_glyph_box(uint8_t code, const Point& origin, int32_t unit_x, int32_t unit_y) {
+    const GlyphBox& box = glyph_boxes().boxes[code];
     if (box.empty) return 1;
-    constexpr int64_t low = INT32_MIN;
-    constexpr int64_t high = INT32_MAX;
-    int64_t along[2] = {int64_t{box.x0} * unit_x, int64_t{box.x1} * unit_x};
-    int64_t across[2] = {(int64_t{box.y0} - 2) * unit_y, (int64_t{box.y1} - 2) * unit_y};
-    int64_t x[2] = {origin.x + along[0], origin.x + along[1]};
-    int64_t y[2] = {origin.y + across[0], origin.y + across[1]};
-    for (int i = 0; i < 2; ++i)
-        if (along[i] < low || along[i] > high || across[i] < low || across[i] > high || x[i] < low || x[i] > high ||
-            y[i] < low || y[i] > high)
-            return 0;
+    if (!glyph_in_whole_units(code, origin, unit_x, unit_y)) return 0;
+    int32_t x[2] = {origin.x + box.x0 * unit_x, origin.x + box.x1 * unit_x};
+    int32_t y[2] = {origin.y + (box.y0 - 2) * unit_y, origin.y + (box.y1 - 2) * unit_y};
     Extents& e = emission.extents;
-    e.xmin = std::min(e.xmin, static_cast<int32_t>(std::min(x[0], x[1])));
-    e.xmax = std::max(e.xmax, static_cast<int32_t>(std::max(x[0], x[1])));
-    e.ymin = std::min(e.ymin, static_cast<int32_t>(std::min(y[0], y[1])));
-    e.ymax = std::max(e.ymax, static_cast<int32_t>(std::max(y[0], y[1])));
+    e.xmin = std::min({e.xmin, x[0], x[1]});
+    e.xmax = std::max({e.xmax, x[0], x[1]});
+    e.ymin = std::min({e.ymin, y[0], y[1]});
+    e.ymax = std::max({e.ymax, y[0], y[1]});
     return 1;
 }
 
 }  // namespace
+
+bool glyph_in_whole_units(uint8_t code, const Point& origin, int32_t unit_x, int32_t unit_y) {
+    const GlyphBox& box = glyph_boxes().boxes[code];
+    if (box.empty) return true;
+    constexpr int64_t low = INT32_MIN;
+    constexpr int64_t high = INT32_MAX;
+    int64_t along[2] = {int64_t{box.x0} * unit_x, int64_t{box.x1} * unit_x};
+    int64_t across[2] = {(int64_t{box.y0} - 2) * unit_y, (int64_t{box.y1} - 2) * unit_y};
+    for (int i = 0; i < 2; ++i) {
+        int64_t x = origin.x + along[i];
+        int64_t y = origin.y + across[i];
+        if (along[i] < low || along[i] > high || across[i] < low || across[i] > high || x < low || x > high ||
+            y < low || y > high)
+            return false;
+    }
+    return true;
+}
 
 void extend_extents_by_every_label_stroke(const Point& start, const LabelAttributes& label, const uint8_t* text,
                                           std::size_t count) {
@@ -188,12 +199,11 @@ void extend_extents_by_label_strokes(const Point& start, const LabelAttributes& 
         extend_extents_by_every_label_stroke(start, label, text, count);
         return;
     }
-    const GlyphBoxes& table = glyph_boxes();
     int32_t unit_x = round_quotient(label.character_width, 4);
     int32_t unit_y = round_quotient(label.character_height, 6);
     const Point pen = emission.current_point;
     walk_glyphs(label, direction, start, text, count, [&](const uint8_t* glyph, const Point& origin, uint8_t code) {
-        if (!extend_by_glyph_box(table.boxes[code], origin, unit_x, unit_y))
+        if (!extend_by_glyph_box(code, origin, unit_x, unit_y))
             extend_by_every_point(glyph, origin, unit_x, unit_y, label.slant, direction);
         return 1;
     });

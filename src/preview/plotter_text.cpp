@@ -70,14 +70,23 @@ int draw_glyph_stroke(const Point* points, int count, const TextClip& clip, Text
     return length == 0 ? 1 : stroke(piece, length);
 }
 
-int draw_glyph(const uint8_t* glyph, const Point& origin, int32_t unit_x, int32_t unit_y, double slant,
-               const LabelDirection& direction, const TextClip& clip, TextStroke stroke) {
+// upright: the text runs along the x axis without slant, so that a glyph may be placed in
+// whole grid units.
+int draw_glyph(uint8_t code, const Point& origin, int32_t unit_x, int32_t unit_y, double slant,
+               const LabelDirection& direction, bool upright, const TextClip& clip, TextStroke stroke) {
+    const uint8_t* glyph = glyph_strokes(code);
+    bool whole_units = upright && glyph_in_whole_units(code, origin, unit_x, unit_y);
     int strokes = *glyph++;
     Point points[256];
     for (int s = 0; s < strokes; ++s) {
         int count = *glyph++;
-        for (int p = 0; p < count; ++p, glyph += 2)
-            points[p] = transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, slant, direction);
+        if (whole_units) {
+            for (int p = 0; p < count; ++p, glyph += 2)
+                points[p] = Point{origin.x + glyph[0] * unit_x, origin.y + (glyph[1] - 2) * unit_y};
+        } else {
+            for (int p = 0; p < count; ++p, glyph += 2)
+                points[p] = transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, slant, direction);
+        }
         if (count != 0 && !draw_glyph_stroke(points, count, clip, stroke)) return 0;
     }
     return 1;
@@ -109,6 +118,7 @@ int plot_label_as_text(TextStroke stroke, Point& end) {
     int32_t unit_x = round_quotient(label.character_width, 4);
     int32_t unit_y = round_quotient(label.character_height, 6);
     double slant = as_written(label.slant);
+    bool upright = direction.cosine == 1 && direction.sine == 0 && slant == 0;
     for (uint8_t c : text) {
         if (c == 13) {
             origin = line_start;
@@ -117,7 +127,7 @@ int plot_label_as_text(TextStroke stroke, Point& end) {
             origin.y = truncate_to_int32(origin.y - label.line_feed * direction.cosine);
             line_start = origin;
         } else if (c >= 32) {
-            if (!draw_glyph(glyph_strokes(c), origin, unit_x, unit_y, slant, direction, clip, stroke)) return 0;
+            if (!draw_glyph(c, origin, unit_x, unit_y, slant, direction, upright, clip, stroke)) return 0;
             origin.x = truncate_to_int32(origin.x + label.character_spacing * direction.cosine);
             origin.y = truncate_to_int32(origin.y + label.character_spacing * direction.sine);
         }
