@@ -2,7 +2,9 @@
 // drawn as the strokes of its glyph, placed and clipped like every other stroke.
 #include "drawing/label_strokes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "drawing/clipping.h"
@@ -69,7 +71,7 @@ int draw_glyph(const uint8_t* glyph, const Point& origin, int32_t unit_x, int32_
 
 // Walks a label's characters as the vectorizer draws them: each glyph at its origin, the
 // origin on by the spacing after it, CR back to the line's start, LF one line feed down, the
-// other control codes in place. glyph (strokes, origin) returns 0 to stop.
+// other control codes in place. glyph (strokes, origin, code) returns 0 to stop.
 template <typename Glyph>
 int walk_glyphs(const LabelAttributes& label, const LabelDirection& direction, Point origin,
                 const uint8_t* text, std::size_t count, Glyph glyph) {
@@ -85,7 +87,7 @@ int walk_glyphs(const LabelAttributes& label, const LabelDirection& direction, P
             origin.y = truncate_to_int32(origin.y - label.line_feed * cosine);
             line_start = origin;
         } else if (c >= 32) {
-            if (!glyph(glyph_strokes(c), origin)) return 0;
+            if (!glyph(glyph_strokes(c), origin, c)) return 0;
             origin.x = truncate_to_int32(origin.x + label.character_spacing * cosine);
             origin.y = truncate_to_int32(origin.y + label.character_spacing * sine);
         }
@@ -93,24 +95,116 @@ int walk_glyphs(const LabelAttributes& label, const LabelDirection& direction, P
     return 1;
 }
 
+void extend_by_every_point(const uint8_t* glyph, const Point& origin, int32_t unit_x, int32_t unit_y, double slant,
+                           const LabelDirection& direction) {
+    int strokes = *glyph++;
+    for (int s = 0; s < strokes; ++s) {
+        int points = *glyph++;
+        for (int p = 0; p < points; ++p, glyph += 2) {
+            emission.current_point = transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, slant, direction);
+            extend_extents();
+        }
+    }
+}
+
+// The grid box of each glyph: the least and greatest grid x and y of its points.
+struct GlyphBox {
+    bool empty = true;
+    uint8_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+struct GlyphBoxes {
+    GlyphBox boxes[256];
+    GlyphBoxes() {
+        for (int code = 32; code < 256; ++code) {
+            const uint8_t* glyph = glyph_strokes(static_cast<uint8_t>(code));
+            GlyphBox& box = boxes[code];
+            int strokes = *glyph++;
+            for (int s = 0; s < strokes; ++s) {
+                int points = *glyph++;
+                for (int p = 0; p < points; ++p, glyph += 2) {
+                    if (box.empty) {
+                        box = GlyphBox{false, glyph[0], glyph[1], glyph[0], glyph[1]};
+                        continue;
+                    }
+                    box.x0 = std::min(box.x0, glyph[0]);
+                    box.x1 = std::max(box.x1, glyph[0]);
+                    box.y0 = std::min(box.y0, glyph[1]);
+                    box.y1 = std::max(box.y1, glyph[1]);
+                }
+            }
+        }
+    }
+};
+
+const GlyphBoxes& glyph_boxes() {
+    static const GlyphBoxes table;
+    return table;
+}
+
+// Upright text along the x axis places a glyph point at the origin plus whole grid units, x
+// from the grid x alone and y from the grid y alone; while nothing wraps around, the glyph
+// reaches exactly as far as the corners of its grid box. 0 when a corner is beyond the 32-bit
+// range, where the points must be taken one by one.
+int extend_by_glyph_box(uint8_t code, const Point& origin, int32_t unit_x, int32_t unit_y) {
+    const GlyphBox& box = glyph_boxes().boxes[code];
+    if (box.empty) return 1;
+    if (!glyph_in_whole_units(code, origin, unit_x, unit_y)) return 0;
+    int32_t x[2] = {origin.x + box.x0 * unit_x, origin.x + box.x1 * unit_x};
+    int32_t y[2] = {origin.y + (box.y0 - 2) * unit_y, origin.y + (box.y1 - 2) * unit_y};
+    Extents& e = emission.extents;
+    e.xmin = std::min({e.xmin, x[0], x[1]});
+    e.xmax = std::max({e.xmax, x[0], x[1]});
+    e.ymin = std::min({e.ymin, y[0], y[1]});
+    e.ymax = std::max({e.ymax, y[0], y[1]});
+    return 1;
+}
+
 }  // namespace
 
-void extend_extents_by_label_strokes(const Point& start, const LabelAttributes& label, const uint8_t* text,
-                                     std::size_t count) {
+bool glyph_in_whole_units(uint8_t code, const Point& origin, int32_t unit_x, int32_t unit_y) {
+    const GlyphBox& box = glyph_boxes().boxes[code];
+    if (box.empty) return true;
+    constexpr int64_t low = INT32_MIN;
+    constexpr int64_t high = INT32_MAX;
+    int64_t along[2] = {int64_t{box.x0} * unit_x, int64_t{box.x1} * unit_x};
+    int64_t across[2] = {(int64_t{box.y0} - 2) * unit_y, (int64_t{box.y1} - 2) * unit_y};
+    for (int i = 0; i < 2; ++i) {
+        int64_t x = origin.x + along[i];
+        int64_t y = origin.y + across[i];
+        if (along[i] < low || along[i] > high || across[i] < low || across[i] > high || x < low || x > high ||
+            y < low || y > high)
+            return false;
+    }
+    return true;
+}
+
+void extend_extents_by_every_label_stroke(const Point& start, const LabelAttributes& label, const uint8_t* text,
+                                          std::size_t count) {
     const LabelDirection direction = label_direction(label.run, label.rise);
     int32_t unit_x = round_quotient(label.character_width, 4);
     int32_t unit_y = round_quotient(label.character_height, 6);
     const Point pen = emission.current_point;
-    walk_glyphs(label, direction, start, text, count, [&](const uint8_t* glyph, const Point& origin) {
-        int strokes = *glyph++;
-        for (int s = 0; s < strokes; ++s) {
-            int points = *glyph++;
-            for (int p = 0; p < points; ++p, glyph += 2) {
-                emission.current_point =
-                    transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, label.slant, direction);
-                extend_extents();
-            }
-        }
+    walk_glyphs(label, direction, start, text, count, [&](const uint8_t* glyph, const Point& origin, uint8_t) {
+        extend_by_every_point(glyph, origin, unit_x, unit_y, label.slant, direction);
+        return 1;
+    });
+    emission.current_point = pen;
+}
+
+void extend_extents_by_label_strokes(const Point& start, const LabelAttributes& label, const uint8_t* text,
+                                     std::size_t count) {
+    const LabelDirection direction = label_direction(label.run, label.rise);
+    if (!(direction.cosine == 1 && direction.sine == 0 && label.slant == 0)) {
+        extend_extents_by_every_label_stroke(start, label, text, count);
+        return;
+    }
+    int32_t unit_x = round_quotient(label.character_width, 4);
+    int32_t unit_y = round_quotient(label.character_height, 6);
+    const Point pen = emission.current_point;
+    walk_glyphs(label, direction, start, text, count, [&](const uint8_t* glyph, const Point& origin, uint8_t code) {
+        if (!extend_by_glyph_box(code, origin, unit_x, unit_y))
+            extend_by_every_point(glyph, origin, unit_x, unit_y, label.slant, direction);
         return 1;
     });
     emission.current_point = pen;
@@ -184,14 +278,15 @@ int vectorize_label() {
     set_segment_state();
 
     LabelAttributes label;
-    std::vector<uint8_t> text;
+    // Kept from label to label: most drawings have many.
+    static std::vector<uint8_t> text;
     if (!read_label_block(label, text)) return 0;
     const LabelDirection direction = label_direction(label.run, label.rise);
 
     int32_t unit_x = round_quotient(label.character_width, 4);
     int32_t unit_y = round_quotient(label.character_height, 6);
     return walk_glyphs(label, direction, output_pass_state.element_start_as_read, text.data(), text.size(),
-                       [&](const uint8_t* glyph, const Point& origin) {
+                       [&](const uint8_t* glyph, const Point& origin, uint8_t) {
                            return draw_glyph(glyph, origin, unit_x, unit_y, label.slant, direction);
                        });
 }

@@ -52,3 +52,12 @@ int vectorize_label();
 // output window must hold them. The current point is left where it was.
 void extend_extents_by_label_strokes(const Point& start, const LabelAttributes& label, const uint8_t* text,
                                      std::size_t count);
+// Upright text along the x axis (direction cosine 1, sine 0, no slant) places a glyph point
+// (gx, gy) at the origin plus (gx unit_x, (gy - 2) unit_y), exactly as transform_glyph_point
+// does, as long as nothing wraps around: true when the glyph of code at origin is so placed.
+bool glyph_in_whole_units(uint8_t code, const Point& origin, int32_t unit_x, int32_t unit_y);
+
+// The same by a walk of every point of every glyph (the one above takes upright text along
+// the x axis by the glyphs' grid boxes).
+void extend_extents_by_every_label_stroke(const Point& start, const LabelAttributes& label, const uint8_t* text,
+                                          std::size_t count);

@@ -1,6 +1,7 @@
 #include "drawing/arithmetic.h"
 #include "hpgl/writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -168,20 +169,12 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
     bool written_as_zero = is_hp74xx() ? whole_degrees == 0 : std::fabs(degrees) < 0.005;
     if (written_as_zero) return write_hpgl_move(record.end);
 
-    char command[96];
     Point centre{to_plotter_units(record.centre.x), to_plotter_units(record.centre.y)};
-    int length;
     bool incremental = live_configuration.output_coordinates == coordinates_incremental &&
                        !hpgl_writer.position_unknown;
     hpgl_writer.position_unknown = false;
-    if (incremental) {
-        length = std::snprintf(command, sizeof command, "AR%li,%li,",
-                               static_cast<long>(wrapping_subtract(centre.x, plotter_position.x)),
-                               static_cast<long>(wrapping_subtract(centre.y, plotter_position.y)));
-    } else {
-        length = std::snprintf(command, sizeof command, "AA%li,%li,", static_cast<long>(centre.x),
-                               static_cast<long>(centre.y));
-    }
+    int32_t first = incremental ? wrapping_subtract(centre.x, plotter_position.x) : centre.x;
+    int32_t second = incremental ? wrapping_subtract(centre.y, plotter_position.y) : centre.y;
     plotter_position = Point{to_plotter_units(record.end.x), to_plotter_units(record.end.y)};
 
     int32_t magnitude = whole_degrees < 0 ? -whole_degrees : whole_degrees;
@@ -189,18 +182,27 @@ int write_arc(const SegmentRecord& record, uint8_t state) {
     if (magnitude <= chord) chord = magnitude - 1;
     if (chord < 0) chord = 0;
 
-    char* rest = command + length;
-    std::size_t room = sizeof command - static_cast<std::size_t>(length);
+    // "AA" or "AR", the centre, the sweep (whole degrees on HP 74xx; on HP 75xx hundredths,
+    // as "%.2f" writes them, without ".00"), the chord angle, ";".
+    char command[96];
+    char* out = command;
+    *out++ = 'A';
+    *out++ = incremental ? 'R' : 'A';
+    out = put_decimal(out, first, decimal_length(first));
+    *out++ = ',';
+    out = put_decimal(out, second, decimal_length(second));
+    *out++ = ',';
     if (is_hp74xx()) {
-        std::snprintf(rest, room, "%i,%i;", static_cast<int>(whole_degrees), static_cast<int>(chord));
+        out = put_decimal(out, whole_degrees, decimal_length(whole_degrees));
     } else {
-        char sweep_text[48];
-        std::snprintf(sweep_text, sizeof sweep_text, "%.2f", degrees);
-        char* zero_decimals = std::strstr(sweep_text, ".00");
-        if (zero_decimals != nullptr) *zero_decimals = 0;
-        std::snprintf(rest, room, "%s,%i;", sweep_text, static_cast<int>(chord));
+        char* sweep_end = std::to_chars(out, command + 64, degrees, std::chars_format::fixed, 2).ptr;
+        if (sweep_end - out >= 3 && std::memcmp(sweep_end - 3, ".00", 3) == 0) sweep_end -= 3;
+        out = sweep_end;
     }
-    return write_hpgl_command(command);
+    *out++ = ',';
+    out = put_decimal(out, chord, decimal_length(chord));
+    *out++ = ';';
+    return write_command(command, static_cast<std::size_t>(out - command));
 }
 
 }  // namespace

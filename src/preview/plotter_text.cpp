@@ -46,39 +46,48 @@ bool clip_line(const TextClip& clip, Point& a, Point& b) {
     return true;
 }
 
-// One glyph stroke, in the pieces the window leaves of it.
-int draw_glyph_stroke(const std::vector<Point>& points, const TextClip& clip, TextStroke stroke) {
-    if (!clip.in_force || points.size() == 1) {
+// One glyph stroke, in the pieces the window leaves of it. A stroke has at most 255 points.
+int draw_glyph_stroke(const Point* points, int count, const TextClip& clip, TextStroke stroke) {
+    if (!clip.in_force || count == 1) {
         bool inside = !clip.in_force || (points[0].x >= clip.window.xl && points[0].x <= clip.window.xr &&
                                          points[0].y >= clip.window.yb && points[0].y <= clip.window.yt);
-        return inside ? stroke(points.data(), static_cast<int>(points.size())) : 1;
+        return inside ? stroke(points, count) : 1;
     }
-    std::vector<Point> piece;
-    for (std::size_t i = 1; i < points.size(); ++i) {
+    Point piece[256];
+    int length = 0;
+    for (int i = 1; i < count; ++i) {
         Point a = points[i - 1];
         Point b = points[i];
         bool visible = clip_line(clip, a, b);
-        if (!piece.empty() && (!visible || !(a == piece.back()))) {
-            if (!stroke(piece.data(), static_cast<int>(piece.size()))) return 0;
-            piece.clear();
+        if (length != 0 && (!visible || !(a == piece[length - 1]))) {
+            if (!stroke(piece, length)) return 0;
+            length = 0;
         }
         if (!visible) continue;
-        if (piece.empty()) piece.push_back(a);
-        piece.push_back(b);
+        if (length == 0) piece[length++] = a;
+        piece[length++] = b;
     }
-    return piece.empty() ? 1 : stroke(piece.data(), static_cast<int>(piece.size()));
+    return length == 0 ? 1 : stroke(piece, length);
 }
 
-int draw_glyph(const uint8_t* glyph, const Point& origin, int32_t unit_x, int32_t unit_y, double slant,
-               const LabelDirection& direction, const TextClip& clip, TextStroke stroke) {
+// upright: the text runs along the x axis without slant, so that a glyph may be placed in
+// whole grid units.
+int draw_glyph(uint8_t code, const Point& origin, int32_t unit_x, int32_t unit_y, double slant,
+               const LabelDirection& direction, bool upright, const TextClip& clip, TextStroke stroke) {
+    const uint8_t* glyph = glyph_strokes(code);
+    bool whole_units = upright && glyph_in_whole_units(code, origin, unit_x, unit_y);
     int strokes = *glyph++;
-    std::vector<Point> points;
+    Point points[256];
     for (int s = 0; s < strokes; ++s) {
         int count = *glyph++;
-        points.clear();
-        for (int p = 0; p < count; ++p, glyph += 2)
-            points.push_back(transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, slant, direction));
-        if (!points.empty() && !draw_glyph_stroke(points, clip, stroke)) return 0;
+        if (whole_units) {
+            for (int p = 0; p < count; ++p, glyph += 2)
+                points[p] = Point{origin.x + glyph[0] * unit_x, origin.y + (glyph[1] - 2) * unit_y};
+        } else {
+            for (int p = 0; p < count; ++p, glyph += 2)
+                points[p] = transform_glyph_point(origin, glyph[0], glyph[1], unit_x, unit_y, slant, direction);
+        }
+        if (count != 0 && !draw_glyph_stroke(points, count, clip, stroke)) return 0;
     }
     return 1;
 }
@@ -93,7 +102,8 @@ bool labels_written_as_text() {
 
 int plot_label_as_text(TextStroke stroke, Point& end) {
     LabelAttributes label;
-    std::vector<uint8_t> text;
+    // Kept from label to label: most drawings have many.
+    static std::vector<uint8_t> text;
     if (!read_label_block(label, text)) return 0;
     if (run_settings.mirror == 1) {
         label.run = -label.run;
@@ -108,6 +118,7 @@ int plot_label_as_text(TextStroke stroke, Point& end) {
     int32_t unit_x = round_quotient(label.character_width, 4);
     int32_t unit_y = round_quotient(label.character_height, 6);
     double slant = as_written(label.slant);
+    bool upright = direction.cosine == 1 && direction.sine == 0 && slant == 0;
     for (uint8_t c : text) {
         if (c == 13) {
             origin = line_start;
@@ -116,7 +127,7 @@ int plot_label_as_text(TextStroke stroke, Point& end) {
             origin.y = truncate_to_int32(origin.y - label.line_feed * direction.cosine);
             line_start = origin;
         } else if (c >= 32) {
-            if (!draw_glyph(glyph_strokes(c), origin, unit_x, unit_y, slant, direction, clip, stroke)) return 0;
+            if (!draw_glyph(c, origin, unit_x, unit_y, slant, direction, upright, clip, stroke)) return 0;
             origin.x = truncate_to_int32(origin.x + label.character_spacing * direction.cosine);
             origin.y = truncate_to_int32(origin.y + label.character_spacing * direction.sine);
         }

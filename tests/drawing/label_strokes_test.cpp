@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,3 +119,59 @@ TEST(LabelVectorizer, DrawsEachGlyphFromTheRecordAndReturnsToTheNextLine) {
 }
 
 }  // namespace
+
+namespace {
+
+Extents extents_of(void (*extend)(const Point&, const LabelAttributes&, const uint8_t*, std::size_t),
+                   const Point& start, const LabelAttributes& label, const std::vector<uint8_t>& text) {
+    emission.extents = Extents{};
+    emission.current_point = Point{7, -7};
+    extend(start, label, text.data(), text.size());
+    EXPECT_EQ(emission.current_point.x, 7);
+    EXPECT_EQ(emission.current_point.y, -7);
+    return emission.extents;
+}
+
+}  // namespace
+
+// Upright text along the x axis is taken into the extents by the glyphs' grid boxes: the same
+// extents as the walk of every point, for any size (mirrored too), spacing and place, also
+// where the values come near the 32-bit limits and wrap around, and for text the boxes do
+// not serve (turned, slanted).
+TEST(LabelExtents, GlyphBoxesGiveTheExtentsOfEveryPoint) {
+    uint64_t state = 12345;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    const int32_t sizes[] = {0, 1, 37, 1500, 2850, 40000, 1000000, 30000000, 600000000, -2850, -600000000};
+    const double slants[] = {0, -0.0, 0, 0.25, std::numeric_limits<double>::quiet_NaN()};
+    const int32_t places[] = {0, 1000, -250000, 2000000000, -2147483000, 1500000000};
+    const double directions[][2] = {{1, 0}, {1, 0}, {1, -0.0}, {5, 0}, {0, 1}, {-1, 0}, {3, -4}};
+    for (int i = 0; i < 4000; ++i) {
+        LabelAttributes label;
+        label.character_width = sizes[next() % std::size(sizes)];
+        label.character_height = sizes[next() % std::size(sizes)];
+        label.character_spacing = sizes[next() % std::size(sizes)];
+        label.line_feed = sizes[next() % std::size(sizes)];
+        label.slant = slants[next() % std::size(slants)];
+        const double* direction = directions[next() % std::size(directions)];
+        label.run = direction[0];
+        label.rise = direction[1];
+        Point start{places[next() % std::size(places)] + static_cast<int32_t>(next() % 1000),
+                    places[next() % std::size(places)] - static_cast<int32_t>(next() % 1000)};
+        std::vector<uint8_t> text(1 + next() % 12);
+        for (uint8_t& c : text) {
+            uint32_t pick = next() % 16;
+            c = pick == 0 ? 13 : pick == 1 ? 10 : static_cast<uint8_t>(32 + next() % 224);
+        }
+        Extents every = extents_of(extend_extents_by_every_label_stroke, start, label, text);
+        Extents boxes = extents_of(extend_extents_by_label_strokes, start, label, text);
+        SCOPED_TRACE(testing::Message() << "case " << i << " width " << label.character_width << " height "
+                                        << label.character_height << " start " << start.x << "," << start.y);
+        EXPECT_EQ(boxes.xmin, every.xmin);
+        EXPECT_EQ(boxes.xmax, every.xmax);
+        EXPECT_EQ(boxes.ymin, every.ymin);
+        EXPECT_EQ(boxes.ymax, every.ymax);
+    }
+}

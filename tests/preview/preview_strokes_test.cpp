@@ -25,6 +25,10 @@ const char* const drawing =
     "PA4200,800;LBAB12\x03;"
     "DI0,1;PA6300,1500;LBUP\x03;DI;"
     "PA5000,3000;PD;AA5000,3500,90,3;PU;"
+    // Arcs of the same sweep and chords from other start angles, and circles of one chord
+    // angle and other radii: each is drawn from its own angles.
+    "PA1000,2000;PD;AA1500,2000,90;PU;PA3000,3000;PD;AA3000,3600,90;PU;PA3500,1200;PD;AA3000,1200,-90;PU;"
+    "PA1500,4000;CI300;PA2500,4000;CI450;"
     "SP1;PA3000,4000;PD;PU;SP0;";
 
 const std::vector<std::string> placement = {"-O", "R", "-I", "-W", "C", "30", "10", "280", "190"};
