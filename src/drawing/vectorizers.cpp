@@ -2,6 +2,7 @@
 // through the output format's own operations, so each writer decides what a piece is.
 #include "drawing/vectorizers.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -47,7 +48,9 @@ inline int32_t length_of_square(double square) {
     if (distance >= 2147483647.0) return INT32_MAX;
     return static_cast<int32_t>(distance);
 }
-inline int32_t distance_between(const Point& a, const Point& b) { return length_of_square(square_of(differences(a, b))); }
+inline int32_t distance_between(const Point& a, const Point& b) {
+    return length_of_square(square_of(differences(a, b)));
+}
 
 // The same square in integers, exact.
 inline uint64_t exact_square_of(const Differences& d) {
@@ -142,6 +145,9 @@ int align_pen_with_pattern() {
 
 namespace {
 
+// A chord angle of 1 degree makes 360 chords at most: more are never kept.
+constexpr int32_t most_chords = 400;
+
 // The vertices of the last arc cut into chords. The figures of a plot cut each arc the way its
 // writer does, just before the writer: the second cut of the same arc takes them from here.
 struct ArcVertices {
@@ -152,9 +158,43 @@ struct ArcVertices {
     uint8_t chord_angle = 0;
     bool clockwise = false;
     int32_t count = 0;       // the vertices before the end
-    Point points[400] = {};  // a chord angle of 1 degree makes 360 at most
+    Point points[most_chords] = {};
 };
 ArcVertices last_arc;
+
+// The cosines and sines of the chord ends of a few arcs: they follow from the start angle, the
+// step and the number of chords alone, and every circle of a chord angle has the same three
+// whatever its centre and radius.
+struct ChordAngles {
+    double start = 0;
+    double step = 0;
+    int32_t count = -1;
+    double cosines[most_chords] = {};
+    double sines[most_chords] = {};
+};
+ChordAngles chord_angles[4];
+int next_chord_angles = 0;
+
+bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// The angles of count chord ends from start on, step by step as the walk adds them up; count
+// is at most the size of the lists.
+const ChordAngles& angles_of_chords(double start, double step, int32_t count) {
+    for (const ChordAngles& angles : chord_angles)
+        if (angles.count == count && same_bits(angles.start, start) && same_bits(angles.step, step)) return angles;
+    ChordAngles& angles = chord_angles[next_chord_angles];
+    next_chord_angles = (next_chord_angles + 1) % 4;
+    angles.start = start;
+    angles.step = step;
+    angles.count = count;
+    double angle = start;
+    for (int32_t i = 0; i < count; ++i) {
+        angle += step;
+        angles.cosines[i] = std::cos(angle);
+        angles.sines[i] = std::sin(angle);
+    }
+    return angles;
+}
 
 }  // namespace
 
@@ -214,17 +254,20 @@ int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
         if (clockwise) step = -step;
         auto vertex = [&] {
             a0 += step;
-            return Point{truncate_to_int32(r * std::cos(a0) + centre.x), truncate_to_int32(r * std::sin(a0) + centre.y)};
+            return Point{truncate_to_int32(r * std::cos(a0) + centre.x),
+                         truncate_to_int32(r * std::sin(a0) + centre.y)};
         };
-        constexpr int32_t capacity = sizeof arc.points / sizeof arc.points[0];
-        if (n > capacity) {
+        if (n > most_chords) {
             // Not kept: more vertices than any chord angle makes.
             arc.valid = false;
             for (int32_t i = 0; i < n; ++i)
                 if (!emit(vertex())) return 0;
             return emit(record.end);
         }
-        for (int32_t i = 0; i < n; ++i) arc.points[i] = vertex();
+        const ChordAngles& angles = angles_of_chords(a0, step, n);
+        for (int32_t i = 0; i < n; ++i)
+            arc.points[i] = Point{truncate_to_int32(r * angles.cosines[i] + centre.x),
+                                  truncate_to_int32(r * angles.sines[i] + centre.y)};
         arc.centre = centre;
         arc.start = start;
         arc.end = record.end;

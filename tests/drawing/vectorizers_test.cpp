@@ -139,6 +139,25 @@ TEST_F(VectorizerArcs, AnArcCutRightAfterAnotherIsCutAsItself) {
     }
 }
 
+TEST_F(VectorizerArcs, CirclesOfOneChordAngleShareOnlyTheirTurn) {
+    // Whole circles of one chord angle turn in the same steps; one that starts at another
+    // angle, or about another centre, still has its own vertices.
+    const Point centre{5000, -3000};
+    const Point at_90{centre.x, centre.y + 40000};
+    auto reference = chords(at_90, at_90, centre, segment_counter_clockwise, 15);
+    const Point origin_start{100000, 0};
+    for (uint8_t other : {20, 25, 30, 35, 40})
+        chords(origin_start, origin_start, Point{0, 0}, segment_counter_clockwise, other);
+    chords(origin_start, origin_start, Point{0, 0}, segment_counter_clockwise, 15);
+    EXPECT_EQ(chords(at_90, at_90, centre, segment_counter_clockwise, 15), reference);
+    const Point at_0{centre.x + 40000, centre.y};
+    auto from_zero = chords(at_0, at_0, centre, segment_counter_clockwise, 15);
+    chords(origin_start, origin_start, Point{0, 0}, segment_counter_clockwise, 15);
+    EXPECT_EQ(chords(at_0, at_0, centre, segment_counter_clockwise, 15), from_zero);
+    EXPECT_EQ(from_zero.size(), reference.size());
+    EXPECT_NE(from_zero, reference);
+}
+
 TEST_F(VectorizerArcs, AFailedChordStopsTheArc) {
     emission.current_point = Point{1000, 0};
     output_pass_state.segment_state = segment_counter_clockwise;
