@@ -342,6 +342,10 @@ int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool 
     return 1;
 }
 
+void write_back_replacement(StreamSlot& slot) {
+    if (slot.stream && replacement_of(slot.stream)) start_writing_back(slot.stream);
+}
+
 int commit_replacements(StreamSlot& slot, const char* old_files) {
     // One still open is closed (and so brought to the disk) first.
     int result = 1;

@@ -72,6 +72,9 @@ int delete_work_files();
 // opened as it is.
 int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool follow_link);
 int commit_replacements(StreamSlot& slot, const char* old_files);
+// A long replacement goes to the disk while it is written: its commit then waits only for
+// its last part.
+void write_back_replacement(StreamSlot& slot);
 void abandon_replacements(StreamSlot& slot);
 void abandon_replacements();
 int replacements_pending();

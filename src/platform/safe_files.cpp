@@ -126,6 +126,11 @@ int sync_file(std::FILE* file) {
     return fsync(descriptor) == 0 || errno == EINVAL ? 0 : -1;
 }
 
+void start_writing_back(std::FILE* file) {
+    int descriptor = fileno(file);
+    if (descriptor >= 0) sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int replace_with(const std::string& temporary_path, const std::string& final_path) {
     return rename(temporary_path.c_str(), final_path.c_str()) == 0 ? 0 : -1;
 }

@@ -22,6 +22,9 @@ std::FILE* open_private_file(const std::string& path, bool update);
 std::FILE* create_file_beside(const std::string& final_path, std::string& temporary_path);
 // Everything written reaches the disk before the file is renamed into place: 0, or -1.
 int sync_file(std::FILE* file);
+// Starts taking what was written so far to the disk, without waiting for it, so that
+// sync_file at the end waits only for the rest. Nothing is reported: sync_file will be.
+void start_writing_back(std::FILE* file);
 // Renames temporary_path over final_path in one step: 0, or -1.
 int replace_with(const std::string& temporary_path, const std::string& final_path);
 // Removes a file (never a directory): 0, or -1.
