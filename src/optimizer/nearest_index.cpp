@@ -87,7 +87,54 @@ void scan_leaf(const NearestIndex& index, uint32_t leaf, const Point& q, Best& b
             best.distance = d;
             best.key = entry->key;
             best_leaf = leaf;
+            // What the choice will need next lies anywhere in memory: it is asked for now,
+            // while the search goes on.
+            if (index.elements)
+                __builtin_prefetch(index.elements + static_cast<std::size_t>(entry->key / 2) * element_record_size);
+            if (entry->partner_leaf != removed_key) {
+                __builtin_prefetch(index.entries + leaf_begin(index, entry->partner_leaf), 1);
+                __builtin_prefetch(index.nodes + index.leaf_count + entry->partner_leaf, 1);
+            }
         }
+    }
+}
+
+// Depth first below the node, the nearer child first; at most one waiting sibling per level.
+// Each waiting node keeps the squared distance to its box, checked again when its turn comes.
+void search_subtree(const NearestIndex& index, uint32_t top_node, const Point& current, Best& best,
+                    uint32_t& best_leaf) {
+    struct Waiting {
+        uint32_t node;
+        int64_t squared;
+    } stack[80];
+    int top = 0;
+    int64_t first_reach = reach(index.nodes[top_node], current, best);
+    if (first_reach >= 0) stack[top++] = Waiting{top_node, first_reach};
+    while (top > 0) {
+        Waiting waiting = stack[--top];
+        if (!can_beat(waiting.squared, index.nodes[waiting.node].min_key, best)) continue;
+        uint32_t node = waiting.node;
+        if (node >= index.leaf_count) {
+            scan_leaf(index, node - index.leaf_count, current, best, best_leaf);
+            continue;
+        }
+        uint32_t left = 2 * node;
+        uint32_t right = left + 1;
+        int64_t left_reach = reach(index.nodes[left], current, best);
+        int64_t right_reach = reach(index.nodes[right], current, best);
+        bool left_first;
+        if (left_reach < 0 || right_reach < 0)
+            left_first = right_reach < 0;
+        else if (left_reach != right_reach)
+            left_first = left_reach < right_reach;
+        else
+            left_first = index.nodes[left].min_key <= index.nodes[right].min_key;
+        uint32_t first = left_first ? left : right;
+        uint32_t second = left_first ? right : left;
+        int64_t nearer = left_first ? left_reach : right_reach;
+        int64_t farther = left_first ? right_reach : left_reach;
+        if (farther >= 0) stack[top++] = Waiting{second, farther};
+        if (nearer >= 0) stack[top++] = Waiting{first, nearer};
     }
 }
 
@@ -143,6 +190,92 @@ struct Cell {
     int64_t xmin, ymin, xmax, ymax;
 };
 
+template <bool by_x>
+int32_t coordinate(const IndexEntry& entry) {
+    return by_x ? entry.x : entry.y;
+}
+
+// Moves the entries below the pivot (at_most: up to the pivot) to the front and returns where
+// the others begin. A drawing's coordinates give the processor no pattern to guess, so blocks
+// of entries are first classified without a branch, and only those on the wrong side swapped.
+template <bool by_x, bool at_most>
+IndexEntry* partition_entries(IndexEntry* first, IndexEntry* last, int32_t pivot) {
+    auto front = [pivot](const IndexEntry& entry) {
+        int32_t value = coordinate<by_x>(entry);
+        return at_most ? value <= pivot : value < pivot;
+    };
+    constexpr int block = 64;
+    uint8_t wrong_left[block];
+    uint8_t wrong_right[block];
+    int left_count = 0, left_start = 0, right_count = 0, right_start = 0;
+    // Entries before left are in front, entries from right on behind.
+    IndexEntry* left = first;
+    IndexEntry* right = last;
+    while (right - left >= 2 * block) {
+        if (left_count == 0) {
+            left_start = 0;
+            for (int i = 0; i < block; ++i) {
+                wrong_left[left_count] = static_cast<uint8_t>(i);
+                left_count += !front(left[i]);
+            }
+        }
+        if (right_count == 0) {
+            right_start = 0;
+            for (int i = 0; i < block; ++i) {
+                wrong_right[right_count] = static_cast<uint8_t>(i);
+                right_count += front(*(right - 1 - i));
+            }
+        }
+        int swaps = std::min(left_count, right_count);
+        for (int k = 0; k < swaps; ++k)
+            std::swap(left[wrong_left[left_start + k]], *(right - 1 - wrong_right[right_start + k]));
+        left_count -= swaps;
+        right_count -= swaps;
+        left_start += swaps;
+        right_start += swaps;
+        if (left_count == 0) left += block;
+        if (right_count == 0) right -= block;
+    }
+    // What is left between the two, at most three blocks, the plain way.
+    while (true) {
+        while (left < right && front(*left)) ++left;
+        while (left < right && !front(*(right - 1))) --right;
+        if (right - left < 2) return left;
+        std::swap(*left, *(right - 1));
+        ++left;
+        --right;
+    }
+}
+
+int32_t median_of_three(int32_t a, int32_t b, int32_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// Places at middle the entry that belongs there in the coordinate's order, none greater before
+// it and none smaller after. Runs of equal coordinates, common on a plotter's grid, are set
+// aside whole; should the pivots keep choosing badly the library's selection takes over.
+template <bool by_x>
+void select_entries(IndexEntry* first, IndexEntry* middle, IndexEntry* last) {
+    int rounds = 0;
+    for (std::ptrdiff_t n = last - first; n > 16; n = last - first) {
+        if (++rounds > 64) {
+            std::nth_element(first, middle, last, [](const IndexEntry& a, const IndexEntry& b) {
+                return coordinate<by_x>(a) < coordinate<by_x>(b);
+            });
+            return;
+        }
+        int32_t pivot = median_of_three(coordinate<by_x>(first[n / 4]), coordinate<by_x>(first[n / 2]),
+                                        coordinate<by_x>(first[n - 1 - n / 4]));
+        IndexEntry* below_end = partition_entries<by_x, false>(first, last, pivot);
+        if (middle < below_end) {
+            last = below_end;
+            continue;
+        }
+        IndexEntry* equal_end = partition_entries<by_x, true>(below_end, last, pivot);
+        if (middle < equal_end) return;
+        first = equal_end;
+    }
+    std::sort(first, last, [](const IndexEntry& a, const IndexEntry& b) { return coordinate<by_x>(a) < coordinate<by_x>(b); });
+}
+
 void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi, Cell cell) {
     if (depth == index.leaf_shift || hi - lo < 2) return;
     uint32_t mid = leaf_begin(index, first_leaf(index, 2 * node + 1, depth + 1));
@@ -152,10 +285,10 @@ void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo,
     Cell left = cell;
     Cell right = cell;
     if (cell.xmax - cell.xmin >= cell.ymax - cell.ymin) {
-        std::nth_element(first, middle, last, [](const IndexEntry& a, const IndexEntry& b) { return a.x < b.x; });
+        select_entries<true>(first, middle, last);
         left.xmax = right.xmin = middle->x;
     } else {
-        std::nth_element(first, middle, last, [](const IndexEntry& a, const IndexEntry& b) { return a.y < b.y; });
+        select_entries<false>(first, middle, last);
         left.ymax = right.ymin = middle->y;
     }
     build_node(index, 2 * node, depth + 1, lo, mid, left);
@@ -235,6 +368,7 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
         return 0;
     }
     index.entry_count = entry_count;
+    index.elements = elements;
     index.leaf_count = leaf_count;
     index.leaf_shift = leaf_shift;
 
@@ -276,41 +410,12 @@ NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
     Best best;
     uint32_t best_leaf = removed_key;
     if (!index.nodes) return NearestChoice{};
-    // Depth first, the nearer child first; at most one waiting sibling per level. Each waiting
-    // node keeps the squared distance to its box, checked again when its turn comes.
-    struct Waiting {
-        uint32_t node;
-        int64_t squared;
-    } stack[80];
-    int top = 0;
-    int64_t root = reach(index.nodes[1], current, best);
-    if (root >= 0) stack[top++] = Waiting{1, root};
-    while (top > 0) {
-        Waiting waiting = stack[--top];
-        if (!can_beat(waiting.squared, index.nodes[waiting.node].min_key, best)) continue;
-        uint32_t node = waiting.node;
-        if (node >= index.leaf_count) {
-            scan_leaf(index, node - index.leaf_count, current, best, best_leaf);
-            continue;
-        }
-        uint32_t left = 2 * node;
-        uint32_t right = left + 1;
-        int64_t left_reach = reach(index.nodes[left], current, best);
-        int64_t right_reach = reach(index.nodes[right], current, best);
-        bool left_first;
-        if (left_reach < 0 || right_reach < 0)
-            left_first = right_reach < 0;
-        else if (left_reach != right_reach)
-            left_first = left_reach < right_reach;
-        else
-            left_first = index.nodes[left].min_key <= index.nodes[right].min_key;
-        uint32_t first = left_first ? left : right;
-        uint32_t second = left_first ? right : left;
-        int64_t first_reach = left_first ? left_reach : right_reach;
-        int64_t second_reach = left_first ? right_reach : left_reach;
-        if (second_reach >= 0) stack[top++] = Waiting{second, second_reach};
-        if (first_reach >= 0) stack[top++] = Waiting{first, first_reach};
-    }
+    // The search starts at the leaf where the last choice left the pen, which usually holds the
+    // answer or lies next to it; the rest of the tree is then the siblings on the way up to the
+    // root, each searched depth first, nearer child first, and mostly passed over whole.
+    uint32_t node = index.hint_leaf < index.leaf_count ? index.leaf_count + index.hint_leaf : 1;
+    search_subtree(index, node, current, best, best_leaf);
+    for (; node > 1; node /= 2) search_subtree(index, node ^ 1, current, best, best_leaf);
     if (best.key < 0) return NearestChoice{};
     uint32_t key = static_cast<uint32_t>(best.key);
     return NearestChoice{static_cast<int32_t>(key / 2), static_cast<int32_t>(best.distance),
@@ -322,6 +427,8 @@ void remove_from_index(NearestIndex& index, const NearestChoice& choice) {
     uint32_t key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
     uint32_t partner_leaf = remove_entry(index, choice.leaf, key);
     if (partner_leaf != removed_key) remove_entry(index, partner_leaf, key ^ 1);
+    // The pen goes on from the partner when there is one, else from near the chosen point.
+    index.hint_leaf = partner_leaf != removed_key ? partner_leaf : choice.leaf;
 }
 
 void prefetch_removal(const NearestIndex& index, const NearestChoice& choice) {

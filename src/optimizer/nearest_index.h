@@ -53,6 +53,8 @@ struct NearestIndex {
     IndexNode* nodes = nullptr;     // heap order: root 1, children 2k and 2k + 1
     uint32_t leaf_count = 1;        // a power of two; leaf j is node leaf_count + j
     uint32_t leaf_shift = 0;        // leaf j holds entries j * entry_count >> leaf_shift onwards
+    uint32_t hint_leaf = removed_key;  // where the next search starts, none before the first removal
+    const uint8_t* elements = nullptr;  // the element array, only to ask early for a choice's record
 };
 
 // Enters every element whose kind is not 0. Returns 0 when memory runs out (nothing reported).
