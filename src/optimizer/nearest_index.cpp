@@ -250,10 +250,13 @@ IndexEntry* partition_entries(IndexEntry* first, IndexEntry* last, int32_t pivot
 int32_t median_of_three(int32_t a, int32_t b, int32_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 // Places at middle the entry that belongs there in the coordinate's order, none greater before
-// it and none smaller after. Runs of equal coordinates, common on a plotter's grid, are set
-// aside whole; should the pivots keep choosing badly the library's selection takes over.
+// it and none smaller after. A large range is first narrowed to the entries between two values
+// that a sample places just below and just above the middle; runs of equal coordinates, common
+// on a plotter's grid, are set aside whole. Should the pivots keep choosing badly the library's
+// selection takes over.
 template <bool by_x>
 void select_entries(IndexEntry* first, IndexEntry* middle, IndexEntry* last) {
+    constexpr std::ptrdiff_t samples = 64;
     int rounds = 0;
     for (std::ptrdiff_t n = last - first; n > 16; n = last - first) {
         if (++rounds > 64) {
@@ -261,6 +264,30 @@ void select_entries(IndexEntry* first, IndexEntry* middle, IndexEntry* last) {
                 return coordinate<by_x>(a) < coordinate<by_x>(b);
             });
             return;
+        }
+        if (n >= 32 * samples) {
+            int32_t sample[samples];
+            for (std::ptrdiff_t i = 0; i < samples; ++i) sample[i] = coordinate<by_x>(first[i * n / samples]);
+            std::sort(sample, sample + samples);
+            std::ptrdiff_t rank = (middle - first) * samples / n;
+            int32_t low = sample[std::max<std::ptrdiff_t>(rank - 4, 0)];
+            int32_t high = sample[std::min<std::ptrdiff_t>(rank + 4, samples - 1)];
+            IndexEntry* below_end = partition_entries<by_x, false>(first, last, low);
+            if (middle < below_end) {
+                last = below_end;
+                continue;
+            }
+            IndexEntry* between_end = partition_entries<by_x, true>(below_end, last, high);
+            if (middle >= between_end) {
+                first = between_end;
+                continue;
+            }
+            if (low == high) return;  // all between are equal
+            if (between_end - below_end < n) {
+                first = below_end;
+                last = between_end;
+                continue;
+            }
         }
         int32_t pivot = median_of_three(coordinate<by_x>(first[n / 4]), coordinate<by_x>(first[n / 2]),
                                         coordinate<by_x>(first[n - 1 - n / 4]));
