@@ -119,12 +119,7 @@ void release_slow_buffers() {
 NearestChoice search(const NearestIndex& index, const uint8_t* elements, int32_t count) {
     if (optimizer_state.linear_scan)
         return scan_nearest(elements, count, optimizer_state.current_point, optimizer_state.segment_capacity);
-    NearestChoice choice = find_nearest(index, optimizer_state.current_point);
-    // The chosen element and its partner in the index lie anywhere in memory: both are asked
-    // for at once, rather than waited for one after the other.
-    if (choice.element >= 0) __builtin_prefetch(elements + static_cast<std::size_t>(choice.element) * element_record_size);
-    prefetch_removal(index, choice);
-    return choice;
+    return find_nearest(index, optimizer_state.current_point);
 }
 
 void take(NearestIndex& index, uint8_t* elements, const NearestChoice& choice) {
@@ -330,6 +325,8 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
             if (chosen.kind == element_path && chosen.segment_count <= capacity) {
                 state.path_source = chosen;
                 state.pending_direction = choice.direction;
+                // Its records, if they are read at all, are read after the next search.
+                prefetch_segment_bytes(chosen.segment_offset);
                 if (choice.direction == 2) {
                     state.path_changed = true;
                     std::swap(state.path.start, state.path.end);
