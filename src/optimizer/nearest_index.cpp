@@ -167,11 +167,10 @@ bool same_box(const IndexNode& a, const IndexNode& b) {
 
 // Takes the key out of its leaf; the boxes shrink to what is left, up to the first that stays.
 // Returns the leaf of the entry's partner.
-uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key) {
+uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& removed) {
     IndexEntry* first = index.entries + leaf_begin(index, leaf);
     IndexEntry* last = index.entries + leaf_begin(index, leaf + 1);
     uint32_t partner_leaf = removed_key;
-    Point removed{};
     for (IndexEntry* e = first; e != last; ++e) {
         if (e->key != key) continue;
         e->key = removed_key;
@@ -513,13 +512,20 @@ NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
                          static_cast<uint8_t>(key % 2 + 1), best_leaf};
 }
 
-void remove_from_index(NearestIndex& index, const NearestChoice& choice) {
-    if (choice.element < 0 || choice.leaf == removed_key) return;
+bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner) {
+    if (choice.element < 0 || choice.leaf == removed_key) return false;
     uint32_t key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
-    uint32_t partner_leaf = remove_entry(index, choice.leaf, key);
-    if (partner_leaf != removed_key) remove_entry(index, partner_leaf, key ^ 1);
+    Point removed;
+    uint32_t partner_leaf = remove_entry(index, choice.leaf, key, removed);
     // The pen goes on from the partner when there is one, else from near the chosen point.
-    set_hint(index, partner_leaf != removed_key ? partner_leaf : choice.leaf);
+    if (partner_leaf == removed_key) {
+        set_hint(index, choice.leaf);
+        return false;
+    }
+    remove_entry(index, partner_leaf, key ^ 1, removed);
+    set_hint(index, partner_leaf);
+    if (partner) *partner = removed;
+    return true;
 }
 
 void release_nearest_index(NearestIndex& index) {

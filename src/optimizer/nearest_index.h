@@ -74,5 +74,7 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
                         uint16_t segment_capacity);
 NearestChoice find_nearest(const NearestIndex& index, const Point& current);
 // Takes both points of the chosen element out of the search.
-void remove_from_index(NearestIndex& index, const NearestChoice& choice);
+// True when the element had its other point in the index too; partner, if given, then holds it
+// (where the pen goes on from).
+bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner = nullptr);
 void release_nearest_index(NearestIndex& index);
