@@ -1,6 +1,7 @@
 #include "optimizer/nearest_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "drawing/work_files.h"
@@ -30,7 +31,7 @@ struct Best {
 };
 
 // Distance from a coordinate to the interval lo..hi (0 inside).
-int64_t gap(int32_t q, int32_t lo, int32_t hi) {
+[[gnu::always_inline]] inline int64_t gap(int32_t q, int32_t lo, int32_t hi) {
     if (q < lo) return static_cast<int64_t>(lo) - q;
     if (q > hi) return static_cast<int64_t>(q) - hi;
     return 0;
@@ -40,7 +41,7 @@ int64_t gap(int32_t q, int32_t lo, int32_t hi) {
 // the best. point_distance truncates a square root computed in double precision: a true
 // distance of best + 2 or more always gives more than best, and best + 1 or more gives at
 // least best (so only a smaller key could still win the tie). The margins cover the rounding.
-bool can_beat(int64_t squared, uint32_t min_key, const Best& best) {
+[[gnu::always_inline]] inline bool can_beat(int64_t squared, uint32_t min_key, const Best& best) {
     int64_t beyond = best.distance + 2;
     if (squared >= beyond * beyond) return false;
     if (static_cast<int64_t>(min_key) > best.key) {
@@ -52,7 +53,7 @@ bool can_beat(int64_t squared, uint32_t min_key, const Best& best) {
 
 // Squared distance from the point to the node's box, or -1 when no entry of the node can beat
 // the best.
-int64_t reach(const IndexNode& node, const Point& q, const Best& best) {
+[[gnu::always_inline]] inline int64_t reach(const IndexNode& node, const Point& q, const Best& best) {
     if (node.min_key == removed_key) return -1;
     int64_t dx = gap(q.x, node.xmin, node.xmax);
     int64_t dy = gap(q.y, node.ymin, node.ymax);
@@ -71,6 +72,15 @@ uint32_t first_leaf(const NearestIndex& index, uint32_t node, uint32_t depth) {
     return (node - (1u << depth)) << (index.leaf_shift - depth);
 }
 
+// What a choice will need next, its element's record and its partner's leaf, lies anywhere in
+// memory: it is asked for as soon as the search finds it, while the search goes on.
+void prefetch_choice(const NearestIndex& index, const IndexEntry& entry) {
+    if (index.elements) __builtin_prefetch(index.elements + static_cast<std::size_t>(entry.key / 2) * element_record_size);
+    if (entry.partner_leaf == removed_key) return;
+    __builtin_prefetch(index.entries + leaf_begin(index, entry.partner_leaf), 1);
+    __builtin_prefetch(index.nodes + index.leaf_count + entry.partner_leaf, 1);
+}
+
 void scan_leaf(const NearestIndex& index, uint32_t leaf, const Point& q, Best& best, uint32_t& best_leaf) {
     const IndexEntry* entry = index.entries + leaf_begin(index, leaf);
     const IndexEntry* last = index.entries + leaf_begin(index, leaf + 1);
@@ -87,7 +97,47 @@ void scan_leaf(const NearestIndex& index, uint32_t leaf, const Point& q, Best& b
             best.distance = d;
             best.key = entry->key;
             best_leaf = leaf;
+            prefetch_choice(index, *entry);
         }
+    }
+}
+
+// Depth first below a node that can hold a better answer, the nearer child first; at most one
+// waiting sibling per level, each with the squared distance to its box, checked again when its
+// turn comes.
+void search_below(const NearestIndex& index, uint32_t node, const Point& current, Best& best, uint32_t& best_leaf) {
+    struct Waiting {
+        uint32_t node;
+        int64_t squared;
+    } stack[64];
+    int top = 0;
+    while (true) {
+        if (node >= index.leaf_count) {
+            scan_leaf(index, node - index.leaf_count, current, best, best_leaf);
+        } else {
+            uint32_t left = 2 * node;
+            uint32_t right = left + 1;
+            int64_t left_reach = reach(index.nodes[left], current, best);
+            int64_t right_reach = reach(index.nodes[right], current, best);
+            if (left_reach >= 0 || right_reach >= 0) {
+                bool left_first;
+                if (left_reach < 0 || right_reach < 0)
+                    left_first = right_reach < 0;
+                else if (left_reach != right_reach)
+                    left_first = left_reach < right_reach;
+                else
+                    left_first = index.nodes[left].min_key <= index.nodes[right].min_key;
+                int64_t farther = left_first ? right_reach : left_reach;
+                if (farther >= 0) stack[top++] = Waiting{left_first ? right : left, farther};
+                node = left_first ? left : right;
+                continue;
+            }
+        }
+        do {
+            if (top == 0) return;
+            --top;
+        } while (!can_beat(stack[top].squared, index.nodes[stack[top].node].min_key, best));
+        node = stack[top].node;
     }
 }
 
@@ -117,7 +167,7 @@ bool same_box(const IndexNode& a, const IndexNode& b) {
 
 // Takes the key out of its leaf; the boxes shrink to what is left, up to the first that stays.
 // Returns the leaf of the entry's partner.
-uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key) {
+uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& removed) {
     IndexEntry* first = index.entries + leaf_begin(index, leaf);
     IndexEntry* last = index.entries + leaf_begin(index, leaf + 1);
     uint32_t partner_leaf = removed_key;
@@ -125,8 +175,14 @@ uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key) {
         if (e->key != key) continue;
         e->key = removed_key;
         partner_leaf = e->partner_leaf;
+        removed = Point{e->x, e->y};
     }
     uint32_t node = index.leaf_count + leaf;
+    // An entry strictly inside its leaf's box, and not its smallest key, leaves every box as it was.
+    const IndexNode& box = index.nodes[node];
+    if (removed.x > box.xmin && removed.x < box.xmax && removed.y > box.ymin && removed.y < box.ymax &&
+        key != box.min_key)
+        return partner_leaf;
     IndexNode shrunk = live_box(first, last);
     while (node >= 1 && !same_box(index.nodes[node], shrunk)) {
         index.nodes[node] = shrunk;
@@ -139,27 +195,172 @@ uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key) {
 // Splits at the median across the wider side of the node's cell (the part of the plane its
 // parents' splits leave it), down to the leaves. The split points are the leaves' first entries,
 // so that every leaf lies where leaf_begin says.
-struct Cell {
-    int64_t xmin, ymin, xmax, ymax;
-};
 
-void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi, Cell cell) {
-    if (depth == index.leaf_shift || hi - lo < 2) return;
+template <bool by_x>
+int32_t coordinate(const IndexEntry& entry) {
+    return by_x ? entry.x : entry.y;
+}
+
+// Moves the entries below the pivot (at_most: up to the pivot) to the front and returns where
+// the others begin. A drawing's coordinates give the processor no pattern to guess, so blocks
+// of entries are first classified without a branch, and only those on the wrong side swapped.
+template <bool by_x, bool at_most>
+IndexEntry* partition_entries(IndexEntry* first, IndexEntry* last, int32_t pivot) {
+    auto front = [pivot](const IndexEntry& entry) {
+        int32_t value = coordinate<by_x>(entry);
+        return at_most ? value <= pivot : value < pivot;
+    };
+    constexpr int block = 64;
+    uint8_t wrong_left[block];
+    uint8_t wrong_right[block];
+    int left_count = 0, left_start = 0, right_count = 0, right_start = 0;
+    // Entries before left are in front, entries from right on behind.
+    IndexEntry* left = first;
+    IndexEntry* right = last;
+    while (right - left >= 2 * block) {
+        if (left_count == 0) {
+            left_start = 0;
+            for (int i = 0; i < block; ++i) {
+                wrong_left[left_count] = static_cast<uint8_t>(i);
+                left_count += !front(left[i]);
+            }
+        }
+        if (right_count == 0) {
+            right_start = 0;
+            for (int i = 0; i < block; ++i) {
+                wrong_right[right_count] = static_cast<uint8_t>(i);
+                right_count += front(*(right - 1 - i));
+            }
+        }
+        int swaps = std::min(left_count, right_count);
+        for (int k = 0; k < swaps; ++k)
+            std::swap(left[wrong_left[left_start + k]], *(right - 1 - wrong_right[right_start + k]));
+        left_count -= swaps;
+        right_count -= swaps;
+        left_start += swaps;
+        right_start += swaps;
+        if (left_count == 0) left += block;
+        if (right_count == 0) right -= block;
+    }
+    // What is left between the two, at most three blocks, the plain way.
+    while (true) {
+        while (left < right && front(*left)) ++left;
+        while (left < right && !front(*(right - 1))) --right;
+        if (right - left < 2) return left;
+        std::swap(*left, *(right - 1));
+        ++left;
+        --right;
+    }
+}
+
+int32_t median_of_three(int32_t a, int32_t b, int32_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// Places at middle the entry that belongs there in the coordinate's order, none greater before
+// it and none smaller after. A large range is first narrowed to the entries between two values
+// that a sample places just below and just above the middle; runs of equal coordinates, common
+// on a plotter's grid, are set aside whole. Should the pivots keep choosing badly the library's
+// selection takes over.
+template <bool by_x>
+void select_entries(IndexEntry* first, IndexEntry* middle, IndexEntry* last) {
+    constexpr std::ptrdiff_t samples = 64;
+    int rounds = 0;
+    for (std::ptrdiff_t n = last - first; n > 16; n = last - first) {
+        if (++rounds > 64) {
+            std::nth_element(first, middle, last, [](const IndexEntry& a, const IndexEntry& b) {
+                return coordinate<by_x>(a) < coordinate<by_x>(b);
+            });
+            return;
+        }
+        if (n >= 32 * samples) {
+            int32_t sample[samples];
+            for (std::ptrdiff_t i = 0; i < samples; ++i) sample[i] = coordinate<by_x>(first[i * n / samples]);
+            std::sort(sample, sample + samples);
+            std::ptrdiff_t rank = (middle - first) * samples / n;
+            int32_t low = sample[std::max<std::ptrdiff_t>(rank - 4, 0)];
+            int32_t high = sample[std::min<std::ptrdiff_t>(rank + 4, samples - 1)];
+            IndexEntry* below_end = partition_entries<by_x, false>(first, last, low);
+            if (middle < below_end) {
+                last = below_end;
+                continue;
+            }
+            IndexEntry* between_end = partition_entries<by_x, true>(below_end, last, high);
+            if (middle >= between_end) {
+                first = between_end;
+                continue;
+            }
+            if (low == high) return;  // all between are equal
+            if (between_end - below_end < n) {
+                first = below_end;
+                last = between_end;
+                continue;
+            }
+        }
+        int32_t pivot = median_of_three(coordinate<by_x>(first[n / 4]), coordinate<by_x>(first[n / 2]),
+                                        coordinate<by_x>(first[n - 1 - n / 4]));
+        IndexEntry* below_end = partition_entries<by_x, false>(first, last, pivot);
+        if (middle < below_end) {
+            last = below_end;
+            continue;
+        }
+        IndexEntry* equal_end = partition_entries<by_x, true>(below_end, last, pivot);
+        if (middle < equal_end) return;
+        first = equal_end;
+    }
+    std::sort(first, last, [](const IndexEntry& a, const IndexEntry& b) { return coordinate<by_x>(a) < coordinate<by_x>(b); });
+}
+
+bool wider_in_x(const IndexCell& cell) { return cell.xmax - cell.xmin >= cell.ymax - cell.ymin; }
+
+void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi, IndexCell cell) {
+    if (depth == index.leaf_shift) return;
+    if (hi - lo < 2) {
+        index.cells_known = false;  // a node without a split: its children's cells are not known
+        return;
+    }
     uint32_t mid = leaf_begin(index, first_leaf(index, 2 * node + 1, depth + 1));
     IndexEntry* first = index.entries + lo;
     IndexEntry* middle = index.entries + mid;
     IndexEntry* last = index.entries + hi;
-    Cell left = cell;
-    Cell right = cell;
-    if (cell.xmax - cell.xmin >= cell.ymax - cell.ymin) {
-        std::nth_element(first, middle, last, [](const IndexEntry& a, const IndexEntry& b) { return a.x < b.x; });
-        left.xmax = right.xmin = middle->x;
+    IndexCell left = cell;
+    IndexCell right = cell;
+    if (wider_in_x(cell)) {
+        select_entries<true>(first, middle, last);
+        left.xmax = right.xmin = index.splits[node] = middle->x;
     } else {
-        std::nth_element(first, middle, last, [](const IndexEntry& a, const IndexEntry& b) { return a.y < b.y; });
-        left.ymax = right.ymin = middle->y;
+        select_entries<false>(first, middle, last);
+        left.ymax = right.ymin = index.splits[node] = middle->y;
     }
     build_node(index, 2 * node, depth + 1, lo, mid, left);
     build_node(index, 2 * node + 1, depth + 1, mid, hi, right);
+}
+
+// Whether every point at margin or less from q lies inside the cell.
+bool deep_inside(const IndexCell& cell, const Point& q, int64_t margin) {
+    return q.x - cell.xmin >= margin && cell.xmax - q.x >= margin && q.y - cell.ymin >= margin &&
+           cell.ymax - q.y >= margin;
+}
+
+// The next search starts at the leaf; the cells on its path are worked out from the first
+// depth where it leaves the path of the one before.
+void set_hint(NearestIndex& index, uint32_t leaf) {
+    index.hint_leaf = leaf;
+    if (!index.cells_known) return;
+    uint32_t from = 0;
+    if (index.path_leaf != removed_key)
+        from = index.leaf_shift - static_cast<uint32_t>(std::bit_width(index.path_leaf ^ leaf));
+    uint32_t path = index.leaf_count + leaf;
+    for (uint32_t depth = from; depth < index.leaf_shift; ++depth) {
+        uint32_t node = path >> (index.leaf_shift - depth);
+        bool right = (path >> (index.leaf_shift - depth - 1)) & 1;
+        IndexCell cell = index.path_cells[depth];
+        int32_t split = index.splits[node];
+        if (wider_in_x(cell))
+            (right ? cell.xmin : cell.xmax) = split;
+        else
+            (right ? cell.ymin : cell.ymax) = split;
+        index.path_cells[depth + 1] = cell;
+    }
+    index.path_leaf = leaf;
 }
 
 }  // namespace
@@ -224,25 +425,25 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
         leaf_shift += 1;
     }
 
+    // The parts are had one after the other, the key map only between the build and the boxes,
+    // so that no two of the large ones but the entries are held at once.
     std::size_t keys = static_cast<std::size_t>(count > 0 ? count : 0) * 2;
     std::size_t items = std::max<std::size_t>(entry_count, 1);
     index.entries = static_cast<IndexEntry*>(std::malloc(items * sizeof(IndexEntry)));
-    index.nodes = static_cast<IndexNode*>(std::malloc(2 * static_cast<std::size_t>(leaf_count) * sizeof(IndexNode)));
-    auto* leaf_of_key = static_cast<uint32_t*>(std::malloc(std::max<std::size_t>(keys, 1) * sizeof(uint32_t)));
-    if (!index.entries || !index.nodes || !leaf_of_key) {
-        std::free(leaf_of_key);
+    index.splits = static_cast<int32_t*>(std::malloc(static_cast<std::size_t>(leaf_count) * sizeof(int32_t)));
+    if (!index.entries || !index.splits) {
         release_nearest_index(index);
         return 0;
     }
     index.entry_count = entry_count;
+    index.elements = elements;
     index.leaf_count = leaf_count;
     index.leaf_shift = leaf_shift;
 
     uint32_t next = 0;
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t key = 2 * static_cast<uint32_t>(i);
-        leaf_of_key[key] = leaf_of_key[key + 1] = removed_key;
         if (element_kind_at(elements, i) == element_none) continue;
+        uint32_t key = 2 * static_cast<uint32_t>(i);
         Point start = element_start_at(elements, i);
         index.entries[next++] = IndexEntry{start.x, start.y, key, removed_key};
         if (element_end_takes_part(elements, i, segment_capacity)) {
@@ -250,20 +451,34 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
             index.entries[next++] = IndexEntry{end.x, end.y, key + 1, removed_key};
         }
     }
-    Cell drawing{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    IndexCell drawing{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (uint32_t i = 0; i < entry_count; ++i) {
         drawing.xmin = std::min<int64_t>(drawing.xmin, index.entries[i].x);
         drawing.ymin = std::min<int64_t>(drawing.ymin, index.entries[i].y);
         drawing.xmax = std::max<int64_t>(drawing.xmax, index.entries[i].x);
         drawing.ymax = std::max<int64_t>(drawing.ymax, index.entries[i].y);
     }
+    index.cells_known = true;
+    index.path_cells[0] = drawing;
     build_node(index, 1, 0, 0, entry_count, drawing);
+
+    auto* leaf_of_key = static_cast<uint32_t*>(std::malloc(std::max<std::size_t>(keys, 1) * sizeof(uint32_t)));
+    if (!leaf_of_key) {
+        release_nearest_index(index);
+        return 0;
+    }
+    std::fill(leaf_of_key, leaf_of_key + keys, removed_key);
     for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
         for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
             leaf_of_key[index.entries[i].key] = leaf;
     for (uint32_t i = 0; i < entry_count; ++i) index.entries[i].partner_leaf = leaf_of_key[index.entries[i].key ^ 1];
     std::free(leaf_of_key);
 
+    index.nodes = static_cast<IndexNode*>(std::malloc(2 * static_cast<std::size_t>(leaf_count) * sizeof(IndexNode)));
+    if (!index.nodes) {
+        release_nearest_index(index);
+        return 0;
+    }
     for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
         index.nodes[leaf_count + leaf] =
             live_box(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
@@ -276,40 +491,20 @@ NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
     Best best;
     uint32_t best_leaf = removed_key;
     if (!index.nodes) return NearestChoice{};
-    // Depth first, the nearer child first; at most one waiting sibling per level. Each waiting
-    // node keeps the squared distance to its box, checked again when its turn comes.
-    struct Waiting {
-        uint32_t node;
-        int64_t squared;
-    } stack[80];
-    int top = 0;
-    int64_t root = reach(index.nodes[1], current, best);
-    if (root >= 0) stack[top++] = Waiting{1, root};
-    while (top > 0) {
-        Waiting waiting = stack[--top];
-        if (!can_beat(waiting.squared, index.nodes[waiting.node].min_key, best)) continue;
-        uint32_t node = waiting.node;
-        if (node >= index.leaf_count) {
-            scan_leaf(index, node - index.leaf_count, current, best, best_leaf);
-            continue;
-        }
-        uint32_t left = 2 * node;
-        uint32_t right = left + 1;
-        int64_t left_reach = reach(index.nodes[left], current, best);
-        int64_t right_reach = reach(index.nodes[right], current, best);
-        bool left_first;
-        if (left_reach < 0 || right_reach < 0)
-            left_first = right_reach < 0;
-        else if (left_reach != right_reach)
-            left_first = left_reach < right_reach;
-        else
-            left_first = index.nodes[left].min_key <= index.nodes[right].min_key;
-        uint32_t first = left_first ? left : right;
-        uint32_t second = left_first ? right : left;
-        int64_t first_reach = left_first ? left_reach : right_reach;
-        int64_t second_reach = left_first ? right_reach : left_reach;
-        if (second_reach >= 0) stack[top++] = Waiting{second, second_reach};
-        if (first_reach >= 0) stack[top++] = Waiting{first, first_reach};
+    // The search starts at the leaf where the last choice left the pen, which usually holds the
+    // answer or lies next to it; the rest of the tree is then the siblings on the way up to the
+    // root, each searched depth first, nearer child first, and mostly passed over whole.
+    // The way up ends where the point lies so deep inside the searched subtree's cell that
+    // everything outside it is farther than the best by the rounding margin.
+    bool hinted = index.hint_leaf < index.leaf_count;
+    uint32_t node = hinted ? index.leaf_count + index.hint_leaf : 1;
+    bool cells = hinted && index.cells_known && index.path_leaf == index.hint_leaf;
+    int64_t squared = reach(index.nodes[node], current, best);
+    if (squared >= 0) search_below(index, node, current, best, best_leaf);
+    for (uint32_t depth = index.leaf_shift; node > 1; node /= 2, --depth) {
+        if (cells && deep_inside(index.path_cells[depth], current, best.distance + 2)) break;
+        squared = reach(index.nodes[node ^ 1], current, best);
+        if (squared >= 0) search_below(index, node ^ 1, current, best, best_leaf);
     }
     if (best.key < 0) return NearestChoice{};
     uint32_t key = static_cast<uint32_t>(best.key);
@@ -317,28 +512,25 @@ NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
                          static_cast<uint8_t>(key % 2 + 1), best_leaf};
 }
 
-void remove_from_index(NearestIndex& index, const NearestChoice& choice) {
-    if (choice.element < 0 || choice.leaf == removed_key) return;
+bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner) {
+    if (choice.element < 0 || choice.leaf == removed_key) return false;
     uint32_t key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
-    uint32_t partner_leaf = remove_entry(index, choice.leaf, key);
-    if (partner_leaf != removed_key) remove_entry(index, partner_leaf, key ^ 1);
-}
-
-void prefetch_removal(const NearestIndex& index, const NearestChoice& choice) {
-    if (choice.element < 0 || choice.leaf == removed_key) return;
-    uint32_t key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
-    const IndexEntry* last = index.entries + leaf_begin(index, choice.leaf + 1);
-    for (const IndexEntry* e = index.entries + leaf_begin(index, choice.leaf); e != last; ++e) {
-        if (e->key != key) continue;
-        if (e->partner_leaf == removed_key) return;
-        __builtin_prefetch(index.entries + leaf_begin(index, e->partner_leaf), 1);
-        __builtin_prefetch(index.nodes + index.leaf_count + e->partner_leaf, 1);
-        return;
+    Point removed;
+    uint32_t partner_leaf = remove_entry(index, choice.leaf, key, removed);
+    // The pen goes on from the partner when there is one, else from near the chosen point.
+    if (partner_leaf == removed_key) {
+        set_hint(index, choice.leaf);
+        return false;
     }
+    remove_entry(index, partner_leaf, key ^ 1, removed);
+    set_hint(index, partner_leaf);
+    if (partner) *partner = removed;
+    return true;
 }
 
 void release_nearest_index(NearestIndex& index) {
     std::free(index.entries);
     std::free(index.nodes);
+    std::free(index.splits);
     index = NearestIndex{};
 }

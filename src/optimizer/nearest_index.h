@@ -47,12 +47,26 @@ struct IndexNode {
     uint32_t min_key;                // smallest key not yet removed
 };
 
+// The part of the plane a node's splits leave it; it holds every entry below the node.
+struct IndexCell {
+    int64_t xmin, ymin, xmax, ymax;
+};
+
 struct NearestIndex {
     IndexEntry* entries = nullptr;  // grouped by leaf, leaves in tree order
     uint32_t entry_count = 0;
     IndexNode* nodes = nullptr;     // heap order: root 1, children 2k and 2k + 1
     uint32_t leaf_count = 1;        // a power of two; leaf j is node leaf_count + j
     uint32_t leaf_shift = 0;        // leaf j holds entries j * entry_count >> leaf_shift onwards
+    uint32_t hint_leaf = removed_key;  // where the next search starts, none before the first removal
+    const uint8_t* elements = nullptr;  // the element array, only to ask early for a choice's record
+    // Node k below the leaves is cut at splits[k] across the wider side of its cell. The cells
+    // from the root down to the hint leaf, depth d at d, tell the search when nothing beyond the
+    // subtree it has searched can be nearer.
+    int32_t* splits = nullptr;
+    bool cells_known = false;
+    uint32_t path_leaf = removed_key;
+    IndexCell path_cells[33];
 };
 
 // Enters every element whose kind is not 0. Returns 0 when memory runs out (nothing reported).
@@ -60,8 +74,7 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
                         uint16_t segment_capacity);
 NearestChoice find_nearest(const NearestIndex& index, const Point& current);
 // Takes both points of the chosen element out of the search.
-void remove_from_index(NearestIndex& index, const NearestChoice& choice);
-// Asks the processor for what remove_from_index will touch of the choice's partner, which lies
-// anywhere in memory, while other work goes on.
-void prefetch_removal(const NearestIndex& index, const NearestChoice& choice);
+// True when the element had its other point in the index too; partner, if given, then holds it
+// (where the pen goes on from).
+bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner = nullptr);
 void release_nearest_index(NearestIndex& index);

@@ -119,16 +119,12 @@ void release_slow_buffers() {
 NearestChoice search(const NearestIndex& index, const uint8_t* elements, int32_t count) {
     if (optimizer_state.linear_scan)
         return scan_nearest(elements, count, optimizer_state.current_point, optimizer_state.segment_capacity);
-    NearestChoice choice = find_nearest(index, optimizer_state.current_point);
-    // The chosen element and its partner in the index lie anywhere in memory: both are asked
-    // for at once, rather than waited for one after the other.
-    if (choice.element >= 0) __builtin_prefetch(elements + static_cast<std::size_t>(choice.element) * element_record_size);
-    prefetch_removal(index, choice);
-    return choice;
+    return find_nearest(index, optimizer_state.current_point);
 }
 
-void take(NearestIndex& index, uint8_t* elements, const NearestChoice& choice) {
-    mark_taken(elements, choice.element);
+// The chosen element leaves the search: first the index, whose work goes on while the
+// element's record, which lies anywhere in memory, is on its way for the reading that follows.
+void take_from_search(NearestIndex& index, const NearestChoice& choice) {
     if (!optimizer_state.linear_scan) remove_from_index(index, choice);
 }
 
@@ -276,7 +272,9 @@ int order_nearest(uint8_t* elements, int32_t count, uint64_t& travel) {
             report_message(nullptr, "mintr==NULL", report_error);
             return search_failed(index);
         }
+        take_from_search(index, choice);
         WorkElement copy = element_at(elements, choice.element);
+        mark_taken(elements, choice.element);
         if (choice.direction == 1) {
             state.current_point = copy.end;
         } else {
@@ -284,22 +282,67 @@ int order_nearest(uint8_t* elements, int32_t count, uint64_t& travel) {
             copy.kind = element_reversed_path;
         }
         if (!write_element_record(copy)) return search_failed(index);
-        take(index, elements, choice);
         travel += static_cast<uint32_t>(choice.distance);
     }
     release_nearest_index(index);
     return 1;
 }
 
+namespace {
+
+// Slow's handling of one chosen element: joined to the path being built, or the path flushed
+// and the element begun as the next one.
+int place_in_path(const NearestChoice& choice, const WorkElement& chosen, int32_t& count, uint64_t& travel) {
+    OptimizerState& state = optimizer_state;
+    uint16_t capacity = state.segment_capacity;
+    uint32_t joined_segments = static_cast<uint32_t>(state.path.segment_count) + chosen.segment_count;
+    bool join = choice.distance == 0 && state.path.kind == element_path && chosen.kind == element_path &&
+                joined_segments <= capacity;
+    if (join) {
+        if (!ensure_path_loaded()) return 0;
+        count -= 1;
+        optimizer_totals.joined_elements += 1;
+        state.path_changed = true;
+        state.path.segment_count = static_cast<uint16_t>(joined_segments);
+        if (!load_path_segments(chosen, choice.direction)) return 0;
+        state.path.end = choice.direction == 1 ? chosen.end : chosen.start;
+        return 1;
+    }
+    travel += static_cast<uint32_t>(choice.distance);
+    if (!flush_path()) return 0;
+    state.path = chosen;
+    // A path longer than the segment buffer is written as it is and takes no join; only its
+    // start can have been chosen, so it stays forwards.
+    if (chosen.kind == element_path && chosen.segment_count <= capacity) {
+        state.path_source = chosen;
+        state.pending_direction = choice.direction;
+        // Its records, if they are read at all, are read after the next search.
+        prefetch_segment_bytes(chosen.segment_offset);
+        if (choice.direction == 2) {
+            state.path_changed = true;
+            std::swap(state.path.start, state.path.end);
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
 int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
     OptimizerState& state = optimizer_state;
-    uint16_t capacity = optimizer_state.segment_capacity;
     reset_path();
     state.appended_count = 0;
     if (!seek_file(segment_stream, 0, seek_end)) return 0;
     state.segment_file_end = stream_position(segment_stream);
     NearestIndex index;
     if (!build_index_or_report(index, elements, count)) return 0;
+    // Each choice is placed one search later: the pen goes on from the chosen element's other
+    // end, which the index gives, while its record, anywhere in memory, is on its way.
+    NearestChoice waiting;
+    WorkElement waiting_element;  // the plain scan's: read before the element is marked taken
+    auto record_of = [&](const NearestChoice& choice) {
+        return state.linear_scan ? waiting_element : element_at(elements, choice.element);
+    };
     int32_t places = count;
     for (int32_t placed = 0; placed < places; ++placed) {
         if (!check_progress()) return search_failed(index);
@@ -308,38 +351,29 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
             report_message(nullptr, "mintr==NULL", report_error);
             return search_failed(index);
         }
-        WorkElement chosen = element_at(elements, choice.element);
-        uint32_t joined_segments = static_cast<uint32_t>(state.path.segment_count) + chosen.segment_count;
-        bool join = choice.distance == 0 && state.path.kind == element_path && chosen.kind == element_path &&
-                    joined_segments <= capacity;
-        if (join) {
-            if (!ensure_path_loaded()) return search_failed(index);
-            count -= 1;
-            optimizer_totals.joined_elements += 1;
-            state.path_changed = true;
-            state.path.segment_count = static_cast<uint16_t>(joined_segments);
-            if (!load_path_segments(chosen, choice.direction)) return search_failed(index);
-            state.path.end = choice.direction == 1 ? chosen.end : chosen.start;
-            state.current_point = state.path.end;
+        Point far_end;
+        bool far_end_known = false;
+        WorkElement scanned;
+        if (state.linear_scan) {
+            scanned = element_at(elements, choice.element);
+            mark_taken(elements, choice.element);
         } else {
-            travel += static_cast<uint32_t>(choice.distance);
-            if (!flush_path()) return search_failed(index);
-            state.path = chosen;
-            // A path longer than the segment buffer is written as it is and takes no join; only
-            // its start can have been chosen, so it stays forwards.
-            if (chosen.kind == element_path && chosen.segment_count <= capacity) {
-                state.path_source = chosen;
-                state.pending_direction = choice.direction;
-                if (choice.direction == 2) {
-                    state.path_changed = true;
-                    std::swap(state.path.start, state.path.end);
-                }
-            }
-            state.current_point = state.path.end;
+            far_end_known = remove_from_index(index, choice, &far_end);
+            __builtin_prefetch(elements + static_cast<std::size_t>(choice.element) * element_record_size);
         }
-        take(index, elements, choice);
+        if (waiting.element >= 0 && !place_in_path(waiting, record_of(waiting), count, travel))
+            return search_failed(index);
+        waiting = choice;
+        waiting_element = scanned;
+        // A point, a label or a path too long to turn is reached at its start and left at its end.
+        if (!far_end_known) {
+            WorkElement chosen = record_of(choice);
+            far_end = choice.direction == 1 ? chosen.end : chosen.start;
+        }
+        state.current_point = far_end;
     }
     release_nearest_index(index);
+    if (waiting.element >= 0 && !place_in_path(waiting, record_of(waiting), count, travel)) return 0;
     return flush_path() && write_appended_records();
 }
 

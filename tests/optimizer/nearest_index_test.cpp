@@ -172,6 +172,46 @@ TEST(NearestIndex, TiesGoToTheEarliestElementThenToItsStart) {
     release_nearest_index(index);
 }
 
+// The search starts where the pen was left; an equal distance found there must still lose to
+// an earlier element that lies in another part of the tree.
+TEST(NearestIndex, TieFoundWhereThePenWasLeftLosesToAnEarlierElementElsewhere) {
+    Drawing drawing;
+    drawing.add({2000, -2000}, {2000, -2000}, element_point);  // 0: at 2000 from the pen, right
+    for (int32_t i = 0; i < 22; ++i) {
+        if (i < 20) drawing.add({-2100 - 10 * i, -2000}, {-2100 - 10 * i, -2000}, element_point);
+        drawing.add({4100 + 10 * i, -2000}, {4100 + 10 * i, -2000}, element_point);
+    }
+    int32_t competitor = drawing.count();
+    drawing.add({0, -4000}, {0, -4000}, element_point);  // at 2000 too, beside the pen
+    int32_t stroke = drawing.count();
+    drawing.add({0, 0}, {0, -2000}, element_path);  // leaves the pen at (0, -2000)
+    NearestIndex index;
+    ASSERT_TRUE(build_nearest_index(index, drawing.bytes.data(), drawing.count(), capacity));
+    NearestChoice first = find_nearest(index, {0, 0});
+    ASSERT_EQ(first.element, stroke);
+    drawing.bytes[static_cast<std::size_t>(stroke) * element_record_size + 22] = element_none;
+    remove_from_index(index, first);
+    uint32_t start_leaf = index.hint_leaf;
+
+    Point pen{0, -2000};
+    NearestChoice chosen = find_nearest(index, pen);
+    EXPECT_EQ(chosen.element, 0);
+    EXPECT_EQ(chosen.distance, 2000);
+    expect_same(scan_nearest(drawing.bytes.data(), drawing.count(), pen, capacity), chosen, pen);
+    // The search began in one half of the tree and the winner lies in the other.
+    uint32_t half = index.leaf_count / 2;
+    ASSERT_GT(half, 0u);
+    EXPECT_NE(chosen.leaf / half, start_leaf / half);
+    drawing.bytes[22] = element_none;
+    remove_from_index(index, chosen);
+    NearestChoice next = find_nearest(index, pen);
+    EXPECT_EQ(next.element, competitor);
+    EXPECT_EQ(next.distance, 2000);
+    EXPECT_EQ(next.leaf / half, start_leaf / half);  // the tie it lost was found first
+    expect_same(scan_nearest(drawing.bytes.data(), drawing.count(), pen, capacity), next, pen);
+    release_nearest_index(index);
+}
+
 TEST(NearestIndex, NothingAtOrBeyondTheLimitIsChosen) {
     struct Case {
         Point start;
