@@ -71,6 +71,15 @@ int report_syntax_error() {
 }
 
 int next_mnemonic() {
+    // Most commands follow the one before them at once: two capitals at the input's place.
+    const unsigned char* next = input_bytes.next;
+    if (input_bytes.end - next >= 2 && is_capital(next[0]) && is_capital(next[1])) {
+        hpgl_lexer.current_mnemonic[0] = static_cast<char>(next[0]);
+        hpgl_lexer.current_mnemonic[1] = static_cast<char>(next[1]);
+        hpgl_lexer.current_mnemonic[2] = 0;
+        input_bytes.next = next + 2;
+        return read_ok;
+    }
     int pending = 0;
     for (;;) {
         int c = next_input_byte();
@@ -204,6 +213,18 @@ struct PlainNumber {
         ++p;
     }
     const unsigned char* start = p;
+    HpglLexerState& lexer = hpgl_lexer;
+    // The end of a coordinate list: no token at all.
+    if (*p == ';' || is_capital(*p)) {
+        lexer.parameter_text[0] = 0;
+        lexer.token_integer = 0;
+        lexer.token_digits = 0;
+        lexer.token_decimals = 0;
+        lexer.token_real_length = 0;
+        lexer.token_points = 0;
+        input_bytes.next = *p == ';' ? p + 1 : p;
+        return no_parameter;
+    }
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     uint64_t digits = 0;
@@ -222,23 +243,13 @@ struct PlainNumber {
     if (count_digits > plain_digits) return not_plain;
     const int count = static_cast<int>(p - start);
     const int c = *p;
-    int result;
-    if (c == ';') {
+    if (count == 0) return not_plain;
+    if (c == ';' || c == ' ' || c == ',') {
         ++p;
-        result = count == 0 ? no_parameter : read_ok;
-    } else if (c == ' ' || c == ',') {
-        if (count == 0) return not_plain;
-        ++p;
-        result = read_ok;
-    } else if (c == '+' || c == '-') {
-        // the sign begins the next number (a token here holds at least its own sign)
-        result = read_ok;
-    } else if (is_capital(c)) {
-        result = count == 0 ? no_parameter : read_ok;
-    } else {
+    } else if (c != '+' && c != '-' && !is_capital(c)) {
+        // a sign or a capital begins what follows; anything else is not plain
         return not_plain;
     }
-    HpglLexerState& lexer = hpgl_lexer;
     // The token's text lies whole in the block, so the copy is a fixed one.
     std::memcpy(lexer.parameter_text, start, 32);
     lexer.parameter_text[count] = 0;
@@ -252,7 +263,7 @@ struct PlainNumber {
     number.decimals = decimals;
     number.negative = negative;
     number.integer = lexer.token_integer;
-    return result;
+    return read_ok;
 }
 
 [[gnu::always_inline]] inline bool plain_number_possible() {
