@@ -45,6 +45,18 @@ std::string polyline_drawing(int lines) {
     return text + "PU;";
 }
 
+// A gnuplot surface: one short command a line, each point in user units after SC.
+std::string surface_drawing(int lines) {
+    std::string text = "IN;SC0,10000,0,7500;SP1;";
+    uint32_t seed = 11;
+    for (int line = 0; line < lines; ++line) {
+        seed = seed * 1103515245u + 12345u;
+        text += line % 2 == 0 ? "PU;PA" : "PD;PA";
+        text += std::to_string((seed >> 8) % 10000) + "," + std::to_string((seed >> 4) % 7500) + ";\n";
+    }
+    return text + "PU;";
+}
+
 void prepare_run() {
     program_state.menu_mode = false;
     program_state.activity = activity_conversion_run;
@@ -93,6 +105,61 @@ void BM_ReadPolylines(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadPolylines)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSurface(benchmark::State& state) {
+    WorkDirectory directory;
+    prepare_run();
+    std::string text = surface_drawing(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        emission = EmissionState{};
+        plotter_position = Point{};
+        input_stream.stream = fmemopen(text.data(), text.size(), "rb");
+        if (read_hpgl_file() != 1) state.SkipWithError("reading failed");
+        std::fclose(input_stream.stream);
+        input_stream.stream = nullptr;
+        close_file(element_stream);
+        close_file(segment_stream);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadSurface)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The coordinate pairs alone, as plotter units and as user units, without the work files.
+void BM_ReadPoints(benchmark::State& state) {
+    const bool scaled = state.range(0) != 0;
+    std::string text;
+    uint32_t seed = 5;
+    for (int i = 0; i < 400000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        int value = static_cast<int>(seed >> 16) % 20000 - 10000;
+        text += std::to_string(value / static_cast<int>(1 + (seed >> 8) % 16));
+        text += ',';
+    }
+    text += ';';
+    for (auto _ : state) {
+        hpgl_coordinates = HpglCoordinateState{};
+        input_unit = 24.88;
+        if (scaled) {
+            hpgl_coordinates.scaling = true;
+            hpgl_coordinates.user_window[1] = 10000;
+            hpgl_coordinates.user_window[3] = 7500;
+            hpgl_coordinates.user_factors[0] = 10000.0 / 248800;
+            hpgl_coordinates.user_factors[1] = 7500.0 / 186600;
+        }
+        input_stream.stream = fmemopen(text.data(), text.size(), "rb");
+        forget_input_bytes();
+        Point plotter;
+        Point micrometres;
+        int64_t sum = 0;
+        while (read_point(plotter, micrometres) == read_ok) sum += micrometres.x + plotter.y;
+        benchmark::DoNotOptimize(sum);
+        forget_input_bytes();
+        std::fclose(input_stream.stream);
+        input_stream.stream = nullptr;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WriteMoves(benchmark::State& state) {
     WorkDirectory directory;

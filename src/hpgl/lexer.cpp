@@ -1,5 +1,6 @@
 #include "hpgl/lexer.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,7 +38,7 @@ constexpr double powers_of_ten[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  
 // The token as a real, as convert_real reads its text. A whole number of at most 2^53 and a
 // power of ten of at most 10^22 are both exact in a double, so their quotient is the one
 // correctly rounded value of the decimal number, which is what the text conversion gives.
-double token_real() {
+[[gnu::always_inline]] inline double token_real() {
     const HpglLexerState& lexer = hpgl_lexer;
     char sign = lexer.parameter_text[0];
     bool signed_text = sign == '+' || sign == '-';
@@ -45,7 +46,9 @@ double token_real() {
     int digits = lexer.token_real_length - signed_text - (lexer.token_points > 0);
     if (digits > 19 || lexer.token_digits > (uint64_t{1} << 53) || lexer.token_decimals > 22)
         return convert_real(lexer.parameter_text);
-    double value = static_cast<double>(lexer.token_digits) / powers_of_ten[lexer.token_decimals];
+    double value = static_cast<double>(lexer.token_digits);
+    // A whole number needs no division: by 1 it would give the same value.
+    if (lexer.token_decimals != 0) value /= powers_of_ten[lexer.token_decimals];
     return sign == '-' ? -value : value;
 }
 
@@ -68,6 +71,15 @@ int report_syntax_error() {
 }
 
 int next_mnemonic() {
+    // Most commands follow the one before them at once: two capitals at the input's place.
+    const unsigned char* next = input_bytes.next;
+    if (input_bytes.end - next >= 2 && is_capital(next[0]) && is_capital(next[1])) {
+        hpgl_lexer.current_mnemonic[0] = static_cast<char>(next[0]);
+        hpgl_lexer.current_mnemonic[1] = static_cast<char>(next[1]);
+        hpgl_lexer.current_mnemonic[2] = 0;
+        input_bytes.next = next + 2;
+        return read_ok;
+    }
     int pending = 0;
     for (;;) {
         int c = next_input_byte();
@@ -124,9 +136,142 @@ int read_device_parameters() {
 
 namespace {
 
-// The token reader itself, put in place where the coordinates of a point are read: a call
-// for each would cost about as much as the reading of its digits.
-[[gnu::always_inline]] inline int lex_number_token() {
+// Bytes the block must hold ahead of a token for lex_plain_number: the separators it passes,
+// the longest token it takes, its terminator and the copy of its text all lie inside them.
+constexpr std::ptrdiff_t plain_number_margin = 64;
+constexpr int plain_separators = 4;
+constexpr int plain_digits = 19;  // nineteen digits cannot wrap the 64-bit whole number
+constexpr int not_plain = -2;
+
+constexpr uint64_t decimal_scales[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The digits at p, eight at a time as one word, into whole (times ten for each digit, plus
+// the digit) and their count, p left after them; it stops once there are more than
+// nineteen, when the whole number no longer matters.
+[[gnu::always_inline]] inline void take_digit_run(const unsigned char*& p, uint64_t& whole, int& count) {
+    if constexpr (std::endian::native != std::endian::little) {
+        for (auto digit = static_cast<unsigned>(*p - '0'); digit < 10 && count <= plain_digits;
+             digit = static_cast<unsigned>(*++p - '0')) {
+            whole = whole * 10u + digit;
+            ++count;
+        }
+        return;
+    }
+    constexpr uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0u;
+    constexpr uint64_t zeros = 0x3030303030303030u;
+    for (;;) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // A byte is a digit when its high nibble is 3 both as it is and with 6 added. Carries
+        // of the addition run only into the bytes after a byte that is not a digit.
+        const uint64_t not_digits =
+            ((word & high_nibbles) ^ zeros) | (((word + 0x0606060606060606u) & high_nibbles) ^ zeros);
+        const int run = std::countr_zero(not_digits) >> 3;
+        if (run == 0) return;
+        // The run's digits moved to the top of the word, zeros before them, then summed in
+        // pairs, fours and eights.
+        uint64_t value = (word - zeros) << (64 - 8 * run);
+        value = value * 10 + (value >> 8);
+        value = ((value & 0x000000FF000000FFu) * 0x000F424000000064u +
+                 ((value >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u) >> 32;
+        whole = whole * decimal_scales[run] + static_cast<uint32_t>(value);
+        count += run;
+        p += run;
+        if (run < 8 || count > plain_digits) return;
+    }
+}
+
+struct PlainNumber {
+    uint64_t digits;
+    int decimals;
+    bool negative;
+    uint32_t integer;  // as token_integer
+
+    // As token_real gives it: nineteen digits at most, so only the size of the whole number
+    // can call for the text.
+    [[gnu::always_inline]] double real() const {
+        if (digits > (uint64_t{1} << 53)) return convert_real(hpgl_lexer.parameter_text);
+        double value = static_cast<double>(digits);
+        if (decimals != 0) value /= powers_of_ten[decimals];
+        return negative ? -value : value;
+    }
+};
+
+// Most numbers in a drawing are plain: a sign, a few digits, perhaps one point, and a
+// separator, a sign, a semicolon or a capital letter after them, all inside the block. This
+// reads such a number straight from the block's bytes, with no test of the block's end per
+// byte, and leaves the lexer's fields as lex_any_number leaves them. For any other token
+// (more digits, a second point, a byte passed over inside it, the end of the input near) it
+// returns not_plain with nothing changed, and lex_any_number reads it from its start.
+[[gnu::always_inline]] inline int lex_plain_number(const unsigned char* next, PlainNumber& number) {
+    const unsigned char* p = next;
+    // Separators and line ends before the number are passed over as the general loop passes
+    // them over.
+    for (int skipped = 0; skipped < plain_separators; ++skipped) {
+        const int c = *p;
+        if (c != ' ' && c != ',' && c != '\n' && c != '\r') break;
+        ++p;
+    }
+    const unsigned char* start = p;
+    HpglLexerState& lexer = hpgl_lexer;
+    // The end of a coordinate list: no token at all.
+    if (*p == ';' || is_capital(*p)) {
+        lexer.parameter_text[0] = 0;
+        lexer.token_integer = 0;
+        lexer.token_digits = 0;
+        lexer.token_decimals = 0;
+        lexer.token_real_length = 0;
+        lexer.token_points = 0;
+        input_bytes.next = *p == ';' ? p + 1 : p;
+        return no_parameter;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint64_t digits = 0;
+    int count_digits = 0;
+    take_digit_run(p, digits, count_digits);
+    uint32_t magnitude = static_cast<uint32_t>(digits);
+    int decimals = 0;
+    int points = 0;
+    if (*p == '.') {
+        points = 1;
+        ++p;
+        const int before_point = count_digits;
+        take_digit_run(p, digits, count_digits);
+        decimals = count_digits - before_point;
+    }
+    if (count_digits > plain_digits) return not_plain;
+    const int count = static_cast<int>(p - start);
+    const int c = *p;
+    if (count == 0) return not_plain;
+    if (c == ';' || c == ' ' || c == ',') {
+        ++p;
+    } else if (c != '+' && c != '-' && !is_capital(c)) {
+        // a sign or a capital begins what follows; anything else is not plain
+        return not_plain;
+    }
+    // The token's text lies whole in the block, so the copy is a fixed one.
+    std::memcpy(lexer.parameter_text, start, 32);
+    lexer.parameter_text[count] = 0;
+    lexer.token_integer = negative ? 0u - magnitude : magnitude;
+    lexer.token_digits = digits;
+    lexer.token_decimals = decimals;
+    lexer.token_real_length = count;
+    lexer.token_points = points;
+    input_bytes.next = p;
+    number.digits = digits;
+    number.decimals = decimals;
+    number.negative = negative;
+    number.integer = lexer.token_integer;
+    return read_ok;
+}
+
+[[gnu::always_inline]] inline bool plain_number_possible() {
+    return input_stream.stream != nullptr && input_bytes.end - input_bytes.next >= plain_number_margin;
+}
+
+// The token reader for every token, plain or not.
+[[gnu::noinline]] int lex_any_number() {
     HpglLexerState& lexer = hpgl_lexer;
     char* text = lexer.parameter_text;
     if (input_stream.stream == nullptr) {
@@ -228,9 +373,43 @@ namespace {
     }
 }
 
+// The token reader put in place where the coordinates of a point are read: a call for each
+// would cost about as much as the reading of its digits.
+[[gnu::always_inline]] inline int lex_number_token() {
+    if (plain_number_possible()) {
+        PlainNumber number;
+        int result = lex_plain_number(input_bytes.next, number);
+        if (result != not_plain) return result;
+    }
+    return lex_any_number();
+}
+
+// read_real without the calls of the token reader and of the conversion.
+[[gnu::always_inline]] inline int lex_real(double& out) {
+    if (plain_number_possible()) {
+        PlainNumber number;
+        int result = lex_plain_number(input_bytes.next, number);
+        if (result != not_plain) {
+            if (result == read_ok) out = number.real();
+            return result;
+        }
+    }
+    int result = lex_any_number();
+    if (result == read_ok) out = token_real();
+    return result;
+}
+
 // read_long without the call of the token reader.
 [[gnu::always_inline]] inline int lex_long(int32_t& out) {
-    int result = lex_number_token();
+    if (plain_number_possible()) {
+        PlainNumber number;
+        int result = lex_plain_number(input_bytes.next, number);
+        if (result != not_plain) {
+            if (result == read_ok) out = static_cast<int32_t>(number.integer);
+            return result;
+        }
+    }
+    int result = lex_any_number();
     if (result == read_ok) out = static_cast<int32_t>(hpgl_lexer.token_integer);
     return result;
 }
@@ -290,9 +469,9 @@ int read_point(Point& plotter, Point& micrometres) {
     }
     double x = 0;
     double y = 0;
-    int result = read_real(x);
+    int result = lex_real(x);
     if (result != read_ok) return result;
-    result = read_real(y);
+    result = lex_real(y);
     if (result != read_ok) return result;
     if (state.relative) {
         x += state.user_position[0];

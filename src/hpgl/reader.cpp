@@ -555,13 +555,23 @@ int read_hpgl_file() {
         if (result == read_stop) return 0;
         if (result != end_of_input) {
             if (!check_progress()) return 0;
-            if (hpgl_lexer.current_mnemonic[0] == 0) continue;
-            const HpglCommand* command = find_hpgl_command(hpgl_lexer.current_mnemonic);
-            if (command == nullptr) {
-                if (!report_unsupported_command(hpgl_lexer.current_mnemonic)) return 0;
-                continue;
+            const char* mnemonic = hpgl_lexer.current_mnemonic;
+            if (mnemonic[0] == 0) continue;
+            // Most of a drawing is pen moves: their handlers are called without the table.
+            if (mnemonic[0] == 'P' && mnemonic[1] == 'A') {
+                result = hpgl_pa();
+            } else if (mnemonic[0] == 'P' && mnemonic[1] == 'D') {
+                result = hpgl_pd();
+            } else if (mnemonic[0] == 'P' && mnemonic[1] == 'U') {
+                result = hpgl_pu();
+            } else {
+                const HpglCommand* command = find_hpgl_command(mnemonic);
+                if (command == nullptr) {
+                    if (!report_unsupported_command(mnemonic)) return 0;
+                    continue;
+                }
+                result = command->handler();
             }
-            result = command->handler();
             if (result == read_stop) return 0;
             if (result != end_of_input) continue;
         }

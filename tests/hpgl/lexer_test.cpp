@@ -325,3 +325,124 @@ TEST_F(HpglLexer, NumbersConvertAsTheirTextSays) {
         ASSERT_EQ(value, long_of_text(token)) << token;
     }
 }
+
+namespace {
+
+// What a token leaves behind: the read result and every field of the lexer, the text and
+// the place in the input after it.
+struct TokenFields {
+    int result;
+    uint32_t integer;
+    uint64_t digits;
+    int decimals;
+    int real_length;
+    int points;
+    std::string text;
+    long place;
+    uint32_t errors;
+
+    bool operator==(const TokenFields&) const = default;
+};
+
+TokenFields token_fields_of(const std::string& input) {
+    // The mnemonic before the token brings the input's first block in.
+    MemoryInput memory("PA" + input);
+    EXPECT_EQ(next_mnemonic(), read_ok);
+    // Nothing of an earlier token's text may stand in for this one's.
+    std::memset(hpgl_lexer.parameter_text, '#', sizeof hpgl_lexer.parameter_text);
+    int result = read_number_token();
+    const HpglLexerState& lexer = hpgl_lexer;
+    return TokenFields{result,
+                       lexer.token_integer,
+                       lexer.token_digits,
+                       lexer.token_decimals,
+                       lexer.token_real_length,
+                       lexer.token_points,
+                       lexer.parameter_text,
+                       static_cast<long>(input_bytes.next - input_bytes.block),
+                       lexer.syntax_errors};
+}
+
+std::string point_of(const std::string& input, bool scaled) {
+    reset_hpgl_run_state();
+    if (scaled) {
+        hpgl_coordinates.scaling = true;
+        hpgl_coordinates.p1 = Point{-3000, 200};
+        hpgl_coordinates.user_window[0] = -7.5;
+        hpgl_coordinates.user_window[2] = 3;
+        hpgl_coordinates.user_factors[0] = 0.0123;
+        hpgl_coordinates.user_factors[1] = 3.7;
+    }
+    MemoryInput memory("PA" + input);
+    EXPECT_EQ(next_mnemonic(), read_ok);
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        int result = read_point(plotter_position, emission.current_point);
+        out += std::to_string(result) + " " + std::to_string(plotter_position.x) + "," +
+               std::to_string(plotter_position.y) + "=" + std::to_string(emission.current_point.x) + "," +
+               std::to_string(emission.current_point.y) + " at " +
+               std::to_string(input_bytes.next - input_bytes.block) + "; ";
+    }
+    return out;
+}
+
+}  // namespace
+
+// A number with plenty of the input after it in the block is read straight from the block;
+// near the block's end each byte is taken on its own. Both roads must leave the same fields:
+// a token just before the end of a short input takes the second, the same token with more
+// input after it the first.
+TEST_F(HpglLexer, NumbersReadTheSameWhereverTheyLieInTheBlock) {
+    std::mt19937_64 random(2026);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
+    const std::string before = " ,\n\r";
+    // The neighbours of the digits, and bytes that carry when six is added to them.
+    const std::string after[] = {" ", ",", ";", "+", "-", "P", "\x1a", "\n", ".", "x", "\t", "", "  ", ",,",
+                                 "/", ":", "\xfa", "\xff", "@", "Z"};
+    const std::string padding(96, ';');
+    for (int i = 0; i < 60000; ++i) {
+        std::string token;
+        for (int n = below(7); n > 0; --n) token += before[static_cast<std::size_t>(below(4))];
+        if (below(3) == 0) token += below(2) == 0 ? '-' : '+';
+        // Up to 24 digits: past nineteen a token is read byte by byte, and the integer wraps.
+        int length = below(5) == 0 ? below(25) : below(9);
+        int point = below(3) == 0 ? below(length + 1) : -1;
+        for (int d = 0; d <= length; ++d) {
+            if (d == point) token += '.';
+            if (d < length) token += static_cast<char>('0' + below(10));
+        }
+        std::string ending = after[static_cast<std::size_t>(below(static_cast<int>(std::size(after))))];
+        std::string tail = ending + (below(2) == 0 ? "7;" : "PU;");
+        // The first input ends within the margin of the block's end, the second does not.
+        std::string near_end = token + tail;
+        ASSERT_LT(near_end.size(), 58u);
+        EXPECT_EQ(token_fields_of(near_end + padding), token_fields_of(near_end)) << token << tail;
+    }
+}
+
+TEST_F(HpglLexer, PointsReadTheSameWhereverTheyLieInTheBlock) {
+    std::mt19937_64 random(1977);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
+    auto number = [&]() {
+        std::string text = below(3) == 0 ? "-" : "";
+        int length = below(6) == 0 ? 1 + below(21) : 1 + below(6);
+        int point = below(2) == 0 ? below(length + 1) : -1;
+        for (int d = 0; d <= length; ++d) {
+            if (d == point) text += '.';
+            if (d < length) text += static_cast<char>('0' + below(10));
+        }
+        return text;
+    };
+    const std::string separators[] = {",", " ", ", ", "-", "\n,", ";"};
+    const std::string padding(96, ';');
+    for (int i = 0; i < 20000; ++i) {
+        std::string first = number();
+        std::string separator = separators[static_cast<std::size_t>(below(static_cast<int>(std::size(separators))))];
+        std::string second = number();
+        if (separator == "-") second = second[0] == '-' ? second.substr(1) : second;
+        std::string near_end = first + separator + second + (below(2) == 0 ? ";PU;" : "PD");
+        ASSERT_LT(near_end.size(), 58u);
+        for (bool scaled : {false, true})
+            EXPECT_EQ(point_of(near_end + padding, scaled), point_of(near_end, scaled)) << near_end << " " << scaled;
+    }
+}
