@@ -75,7 +75,9 @@ void show_choice(FieldDescriptor& field, int choice_colour) {
     if (field.type == field_leader_choice) {
         int x = where_x();
         int dots = leader_end_column - x - static_cast<int>(std::strlen(choice));
-        std::string leader = " " + std::string(dots > 0 ? static_cast<std::size_t>(dots) : 0, '.') + " ";
+        std::string leader(dots > 0 ? static_cast<std::size_t>(dots) + 2 : 2, '.');
+        leader.front() = ' ';
+        leader.back() = ' ';
         text_colour(label_colour);
         put_clipped(leader.c_str());
     }

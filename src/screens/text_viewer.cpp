@@ -162,7 +162,8 @@ int view_text_file(const char* name) {
     if (program_state.menu_mode) clear_status_row();
     find_lines(text);
 
-    std::string title = " " + std::string(name) + " ";
+    std::string title(1, ' ');
+    title.append(name).push_back(' ');
     FramedWindow window = upper_screen_window(title.c_str(), text_attribute_of_viewer);
     if (open_framed_window(window) == 0) {
         clear_key_help_row();
