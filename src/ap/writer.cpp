@@ -124,12 +124,7 @@ int ap_move_to(const Point& point) {
 
 int ap_flush_output() {
     ApWriterState& writer = ap_writer;
-    if (writer.write_failed) return 0;
-    std::size_t length = writer.pending_length;
-    writer.pending_length = 0;
-    if (length == 0 || write_output(writer.pending, length)) return 1;
-    writer.write_failed = true;
-    return 0;
+    return write_waiting_output(writer.pending, writer.pending_length, writer.write_failed);
 }
 
 double ap_output_unit() { return ap_writer.output_unit; }

@@ -151,12 +151,7 @@ double cil_output_unit() { return cil_writer.output_unit; }
 
 int cil_flush_output() {
     CilWriterState& writer = cil_writer;
-    if (writer.write_failed) return 0;
-    std::size_t length = writer.pending_length;
-    writer.pending_length = 0;
-    if (length == 0 || write_output(writer.pending, length)) return 1;
-    writer.write_failed = true;
-    return 0;
+    return write_waiting_output(writer.pending, writer.pending_length, writer.write_failed);
 }
 
 int cil_begin_output() {

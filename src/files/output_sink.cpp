@@ -53,3 +53,12 @@ int write_output(const void* bytes, std::size_t count) {
     }
     return 1;
 }
+
+int write_waiting_output(const void* bytes, std::size_t& length, bool& failed) {
+    if (failed) return 0;
+    std::size_t count = length;
+    length = 0;
+    if (count == 0 || write_output(bytes, count)) return 1;
+    failed = true;
+    return 0;
+}
