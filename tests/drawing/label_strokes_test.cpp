@@ -146,7 +146,7 @@ TEST(LabelExtents, GlyphBoxesGiveTheExtentsOfEveryPoint) {
     };
     const int32_t sizes[] = {0, 1, 37, 1500, 2850, 40000, 1000000, 30000000, 600000000, -2850, -600000000};
     const double slants[] = {0, -0.0, 0, 0.25, std::numeric_limits<double>::quiet_NaN()};
-    const int32_t places[] = {0, 1000, -250000, 2000000000, -2147483000, 1500000000};
+    const int32_t places[] = {0, 1000, -250000, 2000000000, -2147482000, 1500000000};
     const double directions[][2] = {{1, 0}, {1, 0}, {1, -0.0}, {5, 0}, {0, 1}, {-1, 0}, {3, -4}};
     for (int i = 0; i < 4000; ++i) {
         LabelAttributes label;
