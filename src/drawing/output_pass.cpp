@@ -70,10 +70,11 @@ void take_plain_shift() {
 // centre is placed then.
 int draw_record(bool last, bool end_placed) {
     output_pass_state.last_segment = last;
-    set_segment_state();
     SegmentRecord& record = emission.segment_being_built;
-    if (plain_shift.in_force && output_pass_state.segment_state == segment_line) {
+    if (plain_shift.in_force && record.kind == segment_line) {
         // Most of a drawing: a straight line, moved onto the page and drawn when it lies inside.
+        // Neither backward drawing nor mirroring changes its state.
+        output_pass_state.segment_state = segment_line;
         if (!end_placed) {
             record.end.x = static_cast<int32_t>(static_cast<uint32_t>(record.end.x) + plain_shift.x);
             record.end.y = static_cast<int32_t>(static_cast<uint32_t>(record.end.y) + plain_shift.y);
@@ -88,6 +89,7 @@ int draw_record(bool last, bool end_placed) {
         output_pass_state.first_segment = false;
         return 1;
     }
+    set_segment_state();
     if (!end_placed) {
         place_segment();
     } else {
