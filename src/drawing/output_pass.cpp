@@ -68,7 +68,7 @@ void take_plain_shift() {
 // Places, clips and draws the segment being output, one record of a path. The end of a
 // backward path's last record is the element's start, which is placed already: only an arc's
 // centre is placed then.
-int draw_record(bool last, bool end_placed) {
+[[gnu::always_inline]] inline int draw_record(bool last, bool end_placed) {
     output_pass_state.last_segment = last;
     SegmentRecord& record = emission.segment_being_built;
     if (plain_shift.in_force && record.kind == segment_line) {
