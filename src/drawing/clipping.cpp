@@ -269,16 +269,6 @@ int clip_arc(const SegmentRecord& record, int end_code) {
 
 }  // namespace
 
-int outcode(const Point& point) {
-    const OutputWindow& w = placement.output_window;
-    int code = 0;
-    if (point.x < w.xl) code |= 1;
-    if (point.x > w.xr) code |= 2;
-    if (point.y < w.yb) code |= 4;
-    if (point.y > w.yt) code |= 8;
-    return code;
-}
-
 int clip_segment(const SegmentRecord& record) {
     int end_code = outcode(record.end);
     clipping.device_pen_position = emission.current_point;

@@ -45,11 +45,50 @@ void take_pen_parameters(int16_t pen) {
     }
 }
 
+// The placement of the pass when it only moves the drawing (scale 1, no turn, no mirror): the
+// distance every point moves, so that a straight record is placed with two additions. Set at
+// the start of each walk through the drawing.
+struct PlainShift {
+    bool in_force = false;
+    uint32_t x = 0;
+    uint32_t y = 0;
+};
+PlainShift plain_shift;
+
+void take_plain_shift() {
+    plain_shift = PlainShift{};
+    if (!placement.unit_scale || run_settings.orientation == 1 || run_settings.mirror == 1) return;
+    plain_shift.in_force = true;
+    if (run_settings.window_mode == window_as_input) return;
+    const OutputWindow& window = placement.output_window;
+    plain_shift.x = static_cast<uint32_t>(window.xl) - static_cast<uint32_t>(emission.extents.xmin);
+    plain_shift.y = static_cast<uint32_t>(window.yb) - static_cast<uint32_t>(emission.extents.ymin);
+}
+
 // Places, clips and draws the segment being output, one record of a path. The end of a
 // backward path's last record is the element's start, which is placed already: only an arc's
 // centre is placed then.
-int draw_record(bool last, bool end_placed) {
+[[gnu::always_inline]] inline int draw_record(bool last, bool end_placed) {
     output_pass_state.last_segment = last;
+    SegmentRecord& record = emission.segment_being_built;
+    if (plain_shift.in_force && record.kind == segment_line) {
+        // Most of a drawing: a straight line, moved onto the page and drawn when it lies inside.
+        // Neither backward drawing nor mirroring changes its state.
+        output_pass_state.segment_state = segment_line;
+        if (!end_placed) {
+            record.end.x = static_cast<int32_t>(static_cast<uint32_t>(record.end.x) + plain_shift.x);
+            record.end.y = static_cast<int32_t>(static_cast<uint32_t>(record.end.y) + plain_shift.y);
+        }
+        if (clipping.current_outcode == 0 && outcode(record.end) == 0) {
+            clipping.device_pen_position = emission.current_point;
+            if (!output_pass_driver().draw_segment(record)) return 0;
+        } else if (!clip_segment(record)) {
+            return 0;
+        }
+        emission.current_point = record.end;
+        output_pass_state.first_segment = false;
+        return 1;
+    }
     set_segment_state();
     if (!end_placed) {
         place_segment();
@@ -274,6 +313,7 @@ int check_output_draws() {
     zero_point(emission.current_point);
     emission.pen_state = pen_is_up;
     output_pass_state.segment_state = segment_line;
+    take_plain_shift();
     int drawn = probe_drawing();
     free_block(segment_buffer);
     output_driver_override = override_before;
@@ -297,6 +337,7 @@ int output_pass() {
     zero_point(emission.current_point);
     output_pass_state.first_file_pending = true;
     output_pass_state.segment_state = segment_line;
+    take_plain_shift();
 
     for (int16_t pen = 1; pen <= 24; ++pen) {
         int32_t count = emission.pen_element_counts[pen];

@@ -1,9 +1,11 @@
 #pragma once
 // The drawing model: work elements (23 bytes) and segment records (21 bytes) in the per-pen
 // work files TR<pen>.$WF and SG<pen>.$WF, the emitters the readers call, and the extents.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "drawing/arithmetic.h"
 #include "files/point.h"
@@ -95,15 +97,21 @@ inline void encode_segment(const SegmentRecord& record, uint8_t* bytes) {
     put_uint16(bytes + 19, record.pattern_length);
 }
 
-// Field by field into the record that is used next: a record put together elsewhere and then
-// copied whole would be read back before its pieces are stored.
+// Into the record that is used next. On a little-endian machine the end and the centre are
+// copied whole, eight bytes each, as the output pass reads them back at once; field by field
+// elsewhere.
 inline void decode_segment_into(const uint8_t* bytes, SegmentRecord& record) {
     using namespace record_bytes;
     record.kind = bytes[0];
-    record.end.x = get_int32(bytes + 1);
-    record.end.y = get_int32(bytes + 5);
-    record.centre.x = get_int32(bytes + 9);
-    record.centre.y = get_int32(bytes + 13);
+    if constexpr (std::endian::native == std::endian::little && sizeof(Point) == 8) {
+        std::memcpy(&record.end, bytes + 1, 8);
+        std::memcpy(&record.centre, bytes + 9, 8);
+    } else {
+        record.end.x = get_int32(bytes + 1);
+        record.end.y = get_int32(bytes + 5);
+        record.centre.x = get_int32(bytes + 9);
+        record.centre.y = get_int32(bytes + 13);
+    }
     record.line_type = static_cast<int8_t>(bytes[17]);
     record.chord_angle = bytes[18];
     record.pattern_length = get_uint16(bytes + 19);

@@ -68,23 +68,16 @@ int32_t divided_by_output_unit(int32_t micrometres) {
 // division's error, and both round alike (for every 32-bit value).
 inline int32_t to_plotter_units(int32_t micrometres) {
     if (hpgl_writer.output_unit != 24.88) return divided_by_output_unit(micrometres);
-    // 32 bits hold 25 v for any point of a drawing; 64 bits for the rest.
-    int32_t whole;
-    int32_t rest;  // the sign of the value, less than 622 in size
-    if (micrometres > -85000000 && micrometres < 85000000) {
-        int32_t scaled = micrometres * 25;
-        whole = scaled / 622;
-        rest = scaled - whole * 622;
-    } else {
-        int64_t scaled = static_cast<int64_t>(micrometres) * 25;
-        whole = static_cast<int32_t>(scaled / 622);
-        rest = static_cast<int32_t>(scaled - static_cast<int64_t>(whole) * 622);
-    }
-    // Without branches: the fractions of a drawing's points are as good as random.
-    int32_t sign = static_cast<int32_t>(rest > 0) - static_cast<int32_t>(rest < 0);
-    int32_t twice = 2 * rest * sign;
-    if (twice == 622) return divided_by_output_unit(micrometres);
-    return whole + sign * static_cast<int32_t>(twice > 622);
+    // On the magnitude, in 64 bits, without branches on the sign: the fractions of a drawing's
+    // points are as good as random.
+    uint32_t negative = static_cast<uint32_t>(micrometres >> 31);  // all ones for a negative value
+    uint32_t magnitude = (static_cast<uint32_t>(micrometres) ^ negative) - negative;
+    uint64_t scaled = static_cast<uint64_t>(magnitude) * 25;
+    uint64_t whole = scaled / 622;
+    auto rest = static_cast<uint32_t>(scaled - whole * 622);
+    if (rest == 311) return divided_by_output_unit(micrometres);
+    uint32_t rounded = static_cast<uint32_t>(whole) + static_cast<uint32_t>(rest > 311);
+    return static_cast<int32_t>((rounded ^ negative) - negative);
 }
 
 // Characters of "%li" for a 32-bit value. (Counting in a loop costs less here than any
@@ -136,9 +129,17 @@ char* put_decimal(char* out, int32_t value, std::size_t length) {
 char* command_space(std::size_t length);
 int write_command(const char* text, std::size_t length);
 
+int write_new_line_type(const SegmentRecord& record);
+
 int write_line_type(const SegmentRecord& record) {
     HpglWriterState& writer = hpgl_writer;
     if (record.line_type == writer.line_type && record.pattern_length == writer.pattern_length) return 1;
+    return write_new_line_type(record);
+}
+
+// Apart from the common road, where the line type stays.
+[[gnu::noinline]] int write_new_line_type(const SegmentRecord& record) {
+    HpglWriterState& writer = hpgl_writer;
     writer.line_type = record.line_type;
     writer.pattern_length = record.pattern_length;
     if (record.line_type == line_type_solid) return write_hpgl_command("LT;");
@@ -153,7 +154,7 @@ int write_line_type(const SegmentRecord& record) {
     return write_hpgl_command(command);
 }
 
-int write_arc(const SegmentRecord& record, uint8_t state) {
+[[gnu::noinline]] int write_arc(const SegmentRecord& record, uint8_t state) {
     double sweep = segment_direction(record.centre, record.end) -
                    segment_direction(record.centre, emission.current_point);
     if (sweep == 0) {

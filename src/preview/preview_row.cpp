@@ -287,6 +287,15 @@ int plot_pen_up() {
     return end_drawing();
 }
 
+// An arc measured along the chords the plotter draws it with. (Apart from the common road,
+// which then needs no registers of its own.)
+[[gnu::noinline]] void measure_arc(const SegmentRecord& record) {
+    plotted_points(record);
+    for (const Point& point : plotter.points) draw_to(point);
+}
+
+[[gnu::noinline]] int preview_draw_segment(const SegmentRecord& record);
+
 int plot_draw_segment(const SegmentRecord& record) {
     if (plotter.inside_plot_row) return plotter.plot_row->draw_segment(record);
     if (!plotter.preview) {
@@ -295,14 +304,17 @@ int plot_draw_segment(const SegmentRecord& record) {
             plotter.figures->drawing_length += distance(plotter.position, record.end);
             plotter.position = record.end;
         } else {
-            plotted_points(record);
-            for (const Point& point : plotter.points) draw_to(point);
+            measure_arc(record);
         }
         ++plotter.inside_plot_row;
         int result = plotter.plot_row->draw_segment(record);
         --plotter.inside_plot_row;
         return result;
     }
+    return preview_draw_segment(record);
+}
+
+int preview_draw_segment(const SegmentRecord& record) {
     // The style of a solid line is known without building it.
     if (record.line_type == line_type_solid) {
         if (!begin_drawing(solid_style)) return 0;
