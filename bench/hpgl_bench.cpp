@@ -88,10 +88,10 @@ private:
     std::filesystem::path path_, previous_;
 };
 
-void BM_ReadPolylines(benchmark::State& state) {
+// Reads the drawing into the work files again and again.
+void read_drawing(benchmark::State& state, std::string text) {
     WorkDirectory directory;
     prepare_run();
-    std::string text = polyline_drawing(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         emission = EmissionState{};
         plotter_position = Point{};
@@ -104,23 +104,14 @@ void BM_ReadPolylines(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+void BM_ReadPolylines(benchmark::State& state) {
+    read_drawing(state, polyline_drawing(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_ReadPolylines)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSurface(benchmark::State& state) {
-    WorkDirectory directory;
-    prepare_run();
-    std::string text = surface_drawing(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        emission = EmissionState{};
-        plotter_position = Point{};
-        input_stream.stream = fmemopen(text.data(), text.size(), "rb");
-        if (read_hpgl_file() != 1) state.SkipWithError("reading failed");
-        std::fclose(input_stream.stream);
-        input_stream.stream = nullptr;
-        close_file(element_stream);
-        close_file(segment_stream);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    read_drawing(state, surface_drawing(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ReadSurface)->Arg(200000)->Unit(benchmark::kMillisecond);
 
