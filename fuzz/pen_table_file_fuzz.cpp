@@ -69,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (save_pen_table(file_names.pen_table_file_name) != 1) fuzz_fail("save_pen_table failed");
     std::string saved = fuzz_read_file("DRAVINOX.PEN");
     if (had_record && saved != file) fuzz_fail("saving a loaded record changed the file");
-    if (!had_record && (saved.size() != file.size() + pen_record_bytes || saved.compare(0, file.size(), file) != 0))
+    // A file shorter than its header (the magic without its line end) holds no record: it is
+    // written anew, a whole header and the record.
+    std::size_t kept = file.size() < static_cast<std::size_t>(pen_file_header_bytes) ? 0 : file.size();
+    std::size_t header = kept == 0 ? static_cast<std::size_t>(pen_file_header_bytes) : kept;
+    if (!had_record && (saved.size() != header + pen_record_bytes || saved.compare(0, kept, file, 0, kept) != 0 ||
+                        (kept == 0 && saved.compare(0, 15, "DRAVINOX_TOL_V1") != 0)))
         fuzz_fail("saving a new pair did not append one record");
 
     // A run with the table: every pen of the input format is drawn.
