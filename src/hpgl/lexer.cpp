@@ -197,6 +197,16 @@ struct PlainNumber {
     }
 };
 
+// What a number token leaves in the lexer, whichever way it was read.
+[[gnu::always_inline]] inline void set_token(HpglLexerState& lexer, uint32_t integer, uint64_t digits, int decimals,
+                                             int real_length, int points) {
+    lexer.token_integer = integer;
+    lexer.token_digits = digits;
+    lexer.token_decimals = decimals;
+    lexer.token_real_length = real_length;
+    lexer.token_points = points;
+}
+
 // Most numbers in a drawing are plain: a sign, a few digits, perhaps one point, and a
 // separator, a sign, a semicolon or a capital letter after them, all inside the block. This
 // reads such a number straight from the block's bytes, with no test of the block's end per
@@ -217,11 +227,7 @@ struct PlainNumber {
     // The end of a coordinate list: no token at all.
     if (*p == ';' || is_capital(*p)) {
         lexer.parameter_text[0] = 0;
-        lexer.token_integer = 0;
-        lexer.token_digits = 0;
-        lexer.token_decimals = 0;
-        lexer.token_real_length = 0;
-        lexer.token_points = 0;
+        set_token(lexer, 0, 0, 0, 0, 0);
         input_bytes.next = *p == ';' ? p + 1 : p;
         return no_parameter;
     }
@@ -253,11 +259,7 @@ struct PlainNumber {
     // The token's text lies whole in the block, so the copy is a fixed one.
     std::memcpy(lexer.parameter_text, start, 32);
     lexer.parameter_text[count] = 0;
-    lexer.token_integer = negative ? 0u - magnitude : magnitude;
-    lexer.token_digits = digits;
-    lexer.token_decimals = decimals;
-    lexer.token_real_length = count;
-    lexer.token_points = points;
+    set_token(lexer, negative ? 0u - magnitude : magnitude, digits, decimals, count, points);
     input_bytes.next = p;
     number.digits = digits;
     number.decimals = decimals;
@@ -315,11 +317,7 @@ struct PlainNumber {
             real_digits = digits;
             real_decimals = decimals;
         }
-        lexer.token_integer = negative ? 0u - magnitude : magnitude;
-        lexer.token_digits = real_digits;
-        lexer.token_decimals = real_decimals;
-        lexer.token_real_length = real_end;
-        lexer.token_points = points;
+        set_token(lexer, negative ? 0u - magnitude : magnitude, real_digits, real_decimals, real_end, points);
         input_bytes.next = next;
         return result;
     };
