@@ -162,40 +162,6 @@ struct ArcVertices {
 };
 ArcVertices last_arc;
 
-// The cosines and sines of the chord ends of a few arcs: they follow from the start angle, the
-// step and the number of chords alone, and every circle of a chord angle has the same three
-// whatever its centre and radius.
-struct ChordAngles {
-    double start = 0;
-    double step = 0;
-    int32_t count = -1;
-    double cosines[most_chords] = {};
-    double sines[most_chords] = {};
-};
-ChordAngles chord_angles[4];
-int next_chord_angles = 0;
-
-bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-
-// The angles of count chord ends from start on, step by step as the walk adds them up; count
-// is at most the size of the lists.
-const ChordAngles& angles_of_chords(double start, double step, int32_t count) {
-    for (const ChordAngles& angles : chord_angles)
-        if (angles.count == count && same_bits(angles.start, start) && same_bits(angles.step, step)) return angles;
-    ChordAngles& angles = chord_angles[next_chord_angles];
-    next_chord_angles = (next_chord_angles + 1) % 4;
-    angles.start = start;
-    angles.step = step;
-    angles.count = count;
-    double angle = start;
-    for (int32_t i = 0; i < count; ++i) {
-        angle += step;
-        angles.cosines[i] = std::cos(angle);
-        angles.sines[i] = std::sin(angle);
-    }
-    return angles;
-}
-
 }  // namespace
 
 int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
@@ -264,7 +230,7 @@ int vectorize_arc(const SegmentRecord& record, DrawLine draw_line) {
                 if (!emit(vertex())) return 0;
             return emit(record.end);
         }
-        const ChordAngles& angles = angles_of_chords(a0, step, n);
+        const ChordAngles& angles = chord_angles(a0, step, n, true);
         for (int32_t i = 0; i < n; ++i)
             arc.points[i] = Point{truncate_to_int32(r * angles.cosines[i] + centre.x),
                                   truncate_to_int32(r * angles.sines[i] + centre.y)};
@@ -374,4 +340,35 @@ int draw_line_in_pattern(const SegmentRecord& record, int32_t maximum_length, Dr
     set_line_pattern(record.line_type, record.pattern_length, maximum_length);
     if (!align_pen_with_pattern()) return 0;
     return draw_pattern_line(record, draw_line);
+}
+
+namespace {
+
+ChordAngles chord_angle_lists[4];
+int next_chord_angles = 0;
+
+bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+}  // namespace
+
+const ChordAngles& chord_angles(double start, double step, int32_t count, bool stepped) {
+    for (const ChordAngles& angles : chord_angle_lists)
+        if (angles.count == count && angles.stepped == stepped && same_bits(angles.start, start) &&
+            same_bits(angles.step, step))
+            return angles;
+    ChordAngles& angles = chord_angle_lists[next_chord_angles];
+    next_chord_angles = (next_chord_angles + 1) % 4;
+    angles.start = start;
+    angles.step = step;
+    angles.count = count;
+    angles.stepped = stepped;
+    angles.cosines.resize(static_cast<std::size_t>(count));
+    angles.sines.resize(static_cast<std::size_t>(count));
+    double angle = start;
+    for (int32_t i = 0; i < count; ++i) {
+        angle = stepped ? angle + step : start + step * (i + 1);
+        angles.cosines[static_cast<std::size_t>(i)] = std::cos(angle);
+        angles.sines[static_cast<std::size_t>(i)] = std::sin(angle);
+    }
+    return angles;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Arcs as chords and line types as dashes, for writers whose plotters draw straight moves only.
 #include <cstdint>
+#include <vector>
 
 #include "drawing/work_files.h"
 
@@ -35,6 +36,20 @@ void set_line_pattern(int16_t line_type, uint16_t pattern_length, int32_t maximu
 // pen position, so that a line whose pattern starts afresh begins with its dash.
 int align_pen_with_pattern();
 int vectorize_arc(const SegmentRecord& record, DrawLine draw_line);
+
+// The cosines and sines of count chord ends from start on, kept for a few arcs: they follow
+// from these alone, so every circle of a chord angle shares them whatever its centre and
+// radius. The angles are added up step by step (stepped, as the vectorizer walks an arc) or
+// taken as start + step i (as the HP plotters cut one); either way bit for bit as computed.
+struct ChordAngles {
+    double start = 0;
+    double step = 0;
+    int32_t count = -1;
+    bool stepped = false;
+    std::vector<double> cosines;
+    std::vector<double> sines;
+};
+const ChordAngles& chord_angles(double start, double step, int32_t count, bool stepped);
 int draw_pattern_line(const SegmentRecord& record, DrawLine draw_line);
 // A straight segment in the pattern of its line type: the set-up, the pen aligned with it and
 // the line drawn, in one call.

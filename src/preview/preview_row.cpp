@@ -3,7 +3,6 @@
 // travels with the pen up. The figures count it; a preview draws it.
 #include "preview/preview_row.h"
 
-#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -125,39 +124,6 @@ int end_drawing() {
     return end_svg_stroke();
 }
 
-// The cosines and sines of an arc's chord ends, kept for the next arcs: they depend only on
-// the start angle, the step and the number of chords, and every circle of a chord angle has
-// the same three (it starts at angle 0), whatever its centre and radius.
-struct ChordAngles {
-    double start = 0;
-    double step = 0;
-    int32_t chords = -1;
-    std::vector<double> cosines;
-    std::vector<double> sines;
-};
-ChordAngles chord_angle_cache[4];
-int next_chord_angles = 0;
-
-const ChordAngles& chord_angles(double start, double step, int32_t chords) {
-    for (const ChordAngles& angles : chord_angle_cache)
-        if (angles.chords == chords && std::bit_cast<uint64_t>(angles.start) == std::bit_cast<uint64_t>(start) &&
-            std::bit_cast<uint64_t>(angles.step) == std::bit_cast<uint64_t>(step))
-            return angles;
-    ChordAngles& angles = chord_angle_cache[next_chord_angles];
-    next_chord_angles = (next_chord_angles + 1) % 4;
-    angles.start = start;
-    angles.step = step;
-    angles.chords = chords;
-    angles.cosines.resize(static_cast<std::size_t>(chords));
-    angles.sines.resize(static_cast<std::size_t>(chords));
-    for (int32_t i = 1; i <= chords; ++i) {
-        double angle = start + step * i;
-        angles.cosines[static_cast<std::size_t>(i - 1)] = std::cos(angle);
-        angles.sines[static_cast<std::size_t>(i - 1)] = std::sin(angle);
-    }
-    return angles;
-}
-
 int collect_chord_end(const SegmentRecord& chord) {
     plotter.points.push_back(chord.end);
     return 1;
@@ -200,7 +166,7 @@ void hpgl_arc_points(const SegmentRecord& record, uint8_t state) {
     auto chords = static_cast<int32_t>(std::ceil(std::fabs(written) / chord_angle - 1e-9));
     if (chords < 1) chords = 1;
     double step = written * pi / 180.0 / chords;
-    const ChordAngles& angles = chord_angles(start_angle, step, chords);
+    const ChordAngles& angles = chord_angles(start_angle, step, chords, false);
     for (std::size_t i = 0; i < angles.cosines.size(); ++i) {
         plotter.points.push_back(Point{round_half_away((cx + radius * angles.cosines[i]) * unit),
                                        round_half_away((cy + radius * angles.sines[i]) * unit)});
