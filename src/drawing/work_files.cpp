@@ -92,6 +92,9 @@ int open_current_pen_files() {
         long length = stream_position(segment_stream);
         emission.segment_file_length = length < 0 ? 0 : length;
     }
+    // Written while the reading goes on.
+    write_slot_in_background(element_stream);
+    write_slot_in_background(segment_stream);
     emission.files_pen = pen;
     return 1;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/input_bytes.h"
+#include "platform/background_writes.h"
 #include "platform/dos_files.h"
 #include "platform/memory_figures.h"
 #include "platform/safe_files.h"
@@ -45,6 +46,18 @@ struct FileNameTable {
     std::map<std::FILE*, OpenFileEntry> names;
 };
 FileNameTable file_name_table;
+
+// Streams whose writes the writing thread makes (work files and replacements on the disk).
+struct BackgroundStreams {
+    std::vector<std::FILE*> streams;
+};
+BackgroundStreams background_streams;
+
+bool in_background(std::FILE* stream) {
+    for (std::FILE* kept : background_streams.streams)
+        if (kept == stream) return true;
+    return false;
+}
 
 // Binary streams carry whole drawings (input, work files, output): a large buffer moves them in
 // few system calls. The stream library's own choice is the file system's block, 4 KB.
@@ -241,6 +254,30 @@ Replacement* replacement_of(std::FILE* stream) {
     return nullptr;
 }
 
+// What the writing thread holds for a stream is written before anything else is done with the
+// stream: 1, or 0 when one of its writes failed, reported here once (a replacement it was
+// writing is then never put in place).
+int settle_stream(std::FILE* stream) {
+    if (stream == nullptr || !in_background(stream)) return 1;
+    if (finish_background_writes(stream) == 0) return 1;
+    if (Replacement* replacement = replacement_of(stream)) replacement->failed = true;
+    file_failure_reporting.report_message_number(name_of(stream), 171);
+    return 0;
+}
+
+// The stream is closed next: what it gave the thread is written, a failure no longer matters.
+void leave_background(std::FILE* stream) {
+    if (!in_background(stream)) return;
+    finish_background_writes(stream);
+    std::vector<std::FILE*>& streams = background_streams.streams;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (streams[i] != stream) continue;
+        streams[i] = streams.back();
+        streams.pop_back();
+        break;
+    }
+}
+
 struct DirectoryLock {
     std::FILE* stream = nullptr;  // the stream whose file holds the lock, while it is open
 };
@@ -258,6 +295,7 @@ void drop_stream(StreamSlot& slot) {
     }
     if (directory_lock.stream == stream) directory_lock.stream = nullptr;
     slot.stream = nullptr;
+    leave_background(stream);
     __fpurge(stream);
     std::fclose(stream);
     std::free(buffer);
@@ -342,8 +380,19 @@ int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool 
     return 1;
 }
 
+void write_slot_in_background(StreamSlot& slot) {
+    std::FILE* stream = slot.stream;
+    if (stream == nullptr || in_background(stream)) return;
+    const char* name = name_of(stream);
+    if (replacement_of(stream) || is_work_file(name)) background_streams.streams.push_back(stream);
+}
+
 void write_back_replacement(StreamSlot& slot) {
-    if (slot.stream && replacement_of(slot.stream)) start_writing_back(slot.stream);
+    if (!slot.stream || !replacement_of(slot.stream)) return;
+    if (in_background(slot.stream))
+        write_back_in_background(slot.stream);
+    else
+        start_writing_back(slot.stream);
 }
 
 int commit_replacements(StreamSlot& slot, const char* old_files) {
@@ -443,6 +492,8 @@ int close_file(StreamSlot& slot) {
     if (&slot == &input_stream) forget_input_bytes();
     if (!slot.is_open()) return 1;
     std::FILE* stream = slot.stream;
+    int settled = settle_stream(stream);
+    leave_background(stream);
     std::string name;
     char* buffer = nullptr;
     std::FILE* file = stream;
@@ -469,6 +520,7 @@ int close_file(StreamSlot& slot) {
     if (replacement && closed != 0) replacement->failed = true;
     // The stream wrote its last bytes from this buffer while it closed.
     std::free(buffer);
+    if (!settled) return 0;
     if (closed != 0) {
         report_system_error(name.c_str(), error_number);
         return 0;
@@ -501,6 +553,7 @@ int delete_pen_files(int16_t pen) {
 
 int read_block(void* buffer, std::size_t size, std::size_t count, StreamSlot& slot) {
     if (count == 0 || size == 0) return 1;
+    if (!settle_stream(slot.stream)) return 0;
     if (slot.is_open() && fread_unlocked(buffer, size, count, slot.stream) == count) return 1;
     file_failure_reporting.report_message_number(stream_file_name(slot), 172);
     return 0;
@@ -523,6 +576,11 @@ bool put_bytes(const void* buffer, std::size_t size, std::size_t count, std::FIL
 
 int write_block(const void* buffer, std::size_t size, std::size_t count, StreamSlot& slot) {
     if (count == 0 || size == 0) return 1;
+    if (slot.is_open() && in_background(slot.stream)) {
+        if (background_write_failed(slot.stream) && !settle_stream(slot.stream)) return 0;
+        write_in_background(slot.stream, buffer, size * count);
+        return 1;
+    }
     if (slot.is_open() && put_bytes(buffer, size, count, slot.stream)) return 1;
     file_failure_reporting.report_message_number(stream_file_name(slot), 171);
     return 0;
@@ -533,6 +591,7 @@ int seek_file(StreamSlot& slot, long offset, int origin) {
         file_failure_reporting.report_text(nullptr, system_error_text(EBADF));
         return 0;
     }
+    if (!settle_stream(slot.stream)) return 0;
     errno = 0;
     if (std::fseek(slot.stream, offset, origin) == 0) return 1;
     report_system_error(stream_file_name(slot), errno);
@@ -540,6 +599,7 @@ int seek_file(StreamSlot& slot, long offset, int origin) {
 }
 
 int check_stream_error(StreamSlot& slot) {
+    if (!settle_stream(slot.stream)) return 0;
     if (!slot.is_open() || !std::ferror(slot.stream)) return 1;
     report_system_error(stream_file_name(slot), errno);
     return 0;
@@ -656,6 +716,7 @@ const char* stream_file_name(const StreamSlot& slot) {
 }
 
 long stream_position(const StreamSlot& slot) {
+    if (!settle_stream(slot.stream)) return -1;
     return slot.is_open() ? std::ftell(slot.stream) : -1;
 }
 

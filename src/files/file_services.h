@@ -72,6 +72,10 @@ int delete_work_files();
 // opened as it is.
 int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool follow_link);
 int commit_replacements(StreamSlot& slot, const char* old_files);
+// From now until it is closed, the slot's writes are made by a thread of their own while the
+// program goes on (a work file or a replacement; other streams are written as before). A
+// failed write is reported at the next write, or at whatever is done next with the stream.
+void write_slot_in_background(StreamSlot& slot);
 // A long replacement goes to the disk while it is written: its commit then waits only for
 // its last part.
 void write_back_replacement(StreamSlot& slot);

@@ -61,6 +61,7 @@ int open_output_for_pen(int16_t pen) {
         }
         // Written beside the earlier output, which it replaces only when the run succeeds.
         if (open_replacement(output_stream, name, "w+b", false) == 0) return 0;
+        write_slot_in_background(output_stream);
         std::string line = text_format("%s %s...", message_text(104), name);
         show_status(line.c_str(), 7);
     } else if (configuration.output_device == device_server) {

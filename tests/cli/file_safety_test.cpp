@@ -221,6 +221,29 @@ TEST(FileSafetyReplace, FullDiskInTheOutputPassLeavesTheOldOutput) {
     }
 }
 
+// The work files are written on while the drawing is read: a write that fails there is reported
+// once, the run stops, and nothing of it is left.
+TEST(FileSafetyReplace, FullDiskWhileReadingLeavesTheOldOutputAndNoWorkFiles) {
+    TempDirectory directory;
+    write_file("DRAVINOX.CFG", configuration_for(2, 2).text());
+    write_file("DRAVINOX.PEN", identity_pen_table(2, 2, 24));
+    write_file("SMALL.HP", square);
+    // 40,000 segments: 840 KB of segment records, more than the files may hold.
+    std::string drawing = "IN;SP1;PA0,0;PD";
+    for (int i = 0; i < 40000; ++i) drawing += (i ? "," : "") + std::to_string(i % 2 * 5000) + "," + std::to_string(i % 7000);
+    write_file("LONG.HP", drawing + ";PU;");
+    ASSERT_EQ(run_dravinox({"SMALL.HP", "OUT"}, yes_lines(5)).status, 0);
+    std::map<std::string, std::string> before = directory_files();
+    before.erase("DRAVINOX.REP");
+    StartedRun run({"LONG.HP", "OUT"}, StartOptions{yes_lines(10), 256 << 10});
+    EXPECT_EQ(run.wait_for_end(20000), 1) << run.out();
+    EXPECT_EQ(count_of(run.out(), "Write error. Disk full?"), 1u) << run.out();
+    std::map<std::string, std::string> after = directory_files();
+    after.erase("DRAVINOX.REP");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
 // The signal comes while the output is being written: the program is stopped as soon as the
 // file it writes appears, told to end, and let go on.
 TEST(FileSafetyReplace, SigtermOrSighupInTheOutputPassLeavesTheOldOutput) {

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/configuration.h"
@@ -233,6 +235,49 @@ TEST_F(FileServices, PenFilesAreNamedByPenAndDeletedTogether) {
     EXPECT_FALSE(file_exists("TR7.$WF"));
     EXPECT_FALSE(file_exists("SG7.$WF"));
     EXPECT_EQ(delete_pen_files(7), 1);
+}
+
+// Written by the writing thread: whatever is done next with the stream finds every byte in
+// place, in the order given, blocks of any size among them.
+TEST_F(FileServices, BackgroundWritesAreInPlaceForWhatComesNext) {
+    std::string expected;
+    ASSERT_EQ(open_pen_segment_file(4, "wb"), 1);
+    write_slot_in_background(segment_stream);
+    for (std::size_t size : {21u, 65536u, 3u, 200000u, 65535u, 1u, 70000u}) {
+        std::string block(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<char>('a' + (expected.size() + i) % 23);
+        ASSERT_EQ(write_block(block.data(), 1, size, segment_stream), 1);
+        expected += block;
+    }
+    EXPECT_EQ(stream_position(segment_stream), static_cast<long>(expected.size()));
+    ASSERT_EQ(close_file(segment_stream), 1);
+    EXPECT_EQ(read_file("SG4.$WF"), expected);
+
+    // Appended to after a seek, then read back through the same stream.
+    ASSERT_EQ(open_pen_segment_file(4, "rb+"), 1);
+    ASSERT_EQ(seek_file(segment_stream, 0, seek_end), 1);
+    write_slot_in_background(segment_stream);
+    ASSERT_EQ(write_block("tail", 1, 4, segment_stream), 1);
+    ASSERT_EQ(seek_file(segment_stream, static_cast<long>(expected.size()) - 2, seek_start), 1);
+    char back[7] = {};
+    ASSERT_EQ(read_block(back, 1, 6, segment_stream), 1);
+    EXPECT_EQ(std::string(back), expected.substr(expected.size() - 2) + "tail");
+    EXPECT_EQ(lines.output(), "");
+}
+
+// A write that fails on the thread is reported once, at the next write, naming the file.
+TEST_F(FileServices, ABackgroundWriteThatFailsIsReportedOnceAtTheNextWrite) {
+    write_file("SG5.$WF", "x");
+    ASSERT_EQ(open_pen_segment_file(5, "rb"), 1);
+    write_slot_in_background(segment_stream);
+    int refused = 0;
+    for (int i = 0; i < 100 && refused == 0; ++i) {
+        if (write_block("abc", 1, 3, segment_stream) == 0) refused = i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(close_file(segment_stream), 1);
+    EXPECT_EQ(lines.output(), "SG5.$WF: Write error. Disk full?\n\a");
 }
 
 TEST_F(FileServices, BlocksLeaveTheirSlotConsistent) {

@@ -1,0 +1,17 @@
+#pragma once
+// Blocks written to their streams by a thread of their own, in the order they were given,
+// while the program goes on reading and converting: the copying into the system's file cache
+// is a fifth of a large conversion. A stream handed here is touched by nothing else until
+// finish_background_writes has been called for it.
+#include <cstddef>
+#include <cstdio>
+
+// Takes a copy of the bytes; returns at once, or once a block has gone when many wait.
+void write_in_background(std::FILE* stream, const void* bytes, std::size_t length);
+// Starts taking what was written so far to the disk (queued behind the blocks before it).
+void write_back_in_background(std::FILE* stream);
+// Waits until every block given for any stream has been written. 0, or the errno of the first
+// failed write to this stream since the last call for it (the blocks after it were dropped).
+int finish_background_writes(std::FILE* stream);
+// Whether a write to this stream has failed and not yet been collected by finishing it.
+bool background_write_failed(std::FILE* stream);
