@@ -488,6 +488,22 @@ int open_report_file(StreamSlot& slot, const char* name, int (*wait_poll)(bool f
 
 bool holds_directory_lock() { return directory_lock.stream != nullptr; }
 
+// A stream that was only read, closed on the writing thread; any other closed here.
+void close_read_stream_in_background(StreamSlot& slot) {
+    if (!slot.is_open()) return;
+    std::FILE* stream = slot.stream;
+    auto entry = file_name_table.names.find(stream);
+    if (__fwritable(stream) || in_background(stream) || replacement_of(stream) || directory_lock.stream == stream ||
+        entry == file_name_table.names.end() || (entry->second.file != nullptr && entry->second.file != stream)) {
+        close_file(slot);
+        return;
+    }
+    char* buffer = entry->second.buffer;
+    file_name_table.names.erase(entry);
+    slot.stream = nullptr;
+    close_in_background(stream, buffer);
+}
+
 int close_file(StreamSlot& slot) {
     if (&slot == &input_stream) forget_input_bytes();
     if (!slot.is_open()) return 1;
@@ -541,13 +557,15 @@ int open_pen_segment_file(int16_t pen, const char* mode) {
 }
 
 int delete_pen_files(int16_t pen) {
-    close_file(segment_stream);
-    close_file(element_stream);
+    // The names go at once; the pages of the files go with their last close, on the writing
+    // thread when the stream was only read.
     char name[16];
     pen_file_name(name, sizeof name, "TR%i.$WF", pen);
     dos_remove(name);
     pen_file_name(name, sizeof name, "SG%i.$WF", pen);
     dos_remove(name);
+    close_read_stream_in_background(segment_stream);
+    close_read_stream_in_background(element_stream);
     return 1;
 }
 

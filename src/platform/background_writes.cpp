@@ -23,11 +23,14 @@ constexpr int piece_count = 32;
 // about what the writing of a block does.
 constexpr int wake_count = piece_count / 2;
 
+enum class Work { write, write_back, close };
+
 struct Piece {
     std::FILE* stream = nullptr;
     std::size_t length = 0;
-    bool write_back = false;
+    Work work = Work::write;
     unsigned char* bytes = nullptr;
+    void* buffer = nullptr;  // the closed stream's buffer, released after it
 };
 
 struct Failure {
@@ -68,8 +71,13 @@ void wake(Writer& w) {
 }
 
 int write_piece(const Piece& piece) {
-    if (piece.write_back) {
+    if (piece.work == Work::write_back) {
         start_writing_back(piece.stream);
+        return 0;
+    }
+    if (piece.work == Work::close) {
+        std::fclose(piece.stream);
+        std::free(piece.buffer);
         return 0;
     }
     errno = 0;
@@ -86,7 +94,7 @@ void write_pieces() {
             w.work_waiting.wait(hold, [&w] { return w.count > 0 && !w.sleeping; });
         }
         Piece piece = w.pieces[w.first];
-        bool dropped = has_failed(w, piece.stream);
+        bool dropped = piece.work != Work::close && has_failed(w, piece.stream);
         hold.unlock();
         int error = dropped ? 0 : write_piece(piece);
         hold.lock();
@@ -126,7 +134,7 @@ bool start_thread(Writer& w) {
     return started;
 }
 
-void queue_piece(std::FILE* stream, const unsigned char* bytes, std::size_t length, bool write_back) {
+void queue_piece(std::FILE* stream, const unsigned char* bytes, std::size_t length, Work work, void* buffer) {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
     if (!w.started) {
@@ -134,8 +142,8 @@ void queue_piece(std::FILE* stream, const unsigned char* bytes, std::size_t leng
         w.no_thread = !start_thread(w);
     }
     if (w.no_thread) {
-        if (has_failed(w, stream)) return;
-        Piece piece{stream, length, write_back, const_cast<unsigned char*>(bytes)};
+        if (work != Work::close && has_failed(w, stream)) return;
+        Piece piece{stream, length, work, const_cast<unsigned char*>(bytes), buffer};
         int error = write_piece(piece);
         if (error != 0) w.failures.push_back(Failure{stream, error});
         return;
@@ -144,7 +152,8 @@ void queue_piece(std::FILE* stream, const unsigned char* bytes, std::size_t leng
     Piece& piece = w.pieces[(w.first + w.count) % piece_count];
     piece.stream = stream;
     piece.length = length;
-    piece.write_back = write_back;
+    piece.work = work;
+    piece.buffer = buffer;
     if (length != 0) std::memcpy(piece.bytes, bytes, length);
     ++w.count;
     if (w.sleeping && w.count >= wake_count) wake(w);
@@ -156,13 +165,15 @@ void write_in_background(std::FILE* stream, const void* bytes, std::size_t lengt
     const auto* from = static_cast<const unsigned char*>(bytes);
     while (length > 0) {
         std::size_t piece = length < piece_size ? length : piece_size;
-        queue_piece(stream, from, piece, false);
+        queue_piece(stream, from, piece, Work::write, nullptr);
         from += piece;
         length -= piece;
     }
 }
 
-void write_back_in_background(std::FILE* stream) { queue_piece(stream, nullptr, 0, true); }
+void write_back_in_background(std::FILE* stream) { queue_piece(stream, nullptr, 0, Work::write_back, nullptr); }
+
+void close_in_background(std::FILE* stream, void* buffer) { queue_piece(stream, nullptr, 0, Work::close, buffer); }
 
 int finish_background_writes(std::FILE* stream) {
     Writer& w = writer();

@@ -1,5 +1,5 @@
 #pragma once
-// Blocks written to their streams by a thread of their own, in the order they were given,
+// Blocks written to their streams (and streams closed) by a thread of their own, in the order they were given,
 // while the program goes on reading and converting: the copying into the system's file cache
 // is a fifth of a large conversion. A stream handed here is touched by nothing else until
 // finish_background_writes has been called for it.
@@ -10,6 +10,9 @@
 void write_in_background(std::FILE* stream, const void* bytes, std::size_t length);
 // Starts taking what was written so far to the disk (queued behind the blocks before it).
 void write_back_in_background(std::FILE* stream);
+// Closes a stream that was only read, then releases its buffer: the close of a removed work
+// file frees its pages in the file cache, a good part of the time of a large conversion.
+void close_in_background(std::FILE* stream, void* buffer);
 // Waits until every block given for any stream has been written. 0, or the errno of the first
 // failed write to this stream since the last call for it (the blocks after it were dropped).
 int finish_background_writes(std::FILE* stream);
