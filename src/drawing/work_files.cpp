@@ -15,6 +15,14 @@ Point plotter_position;
 
 namespace {
 
+// The blocks the pending records wait in: taken at the first record, and handed on to the
+// writing thread when full (another comes back). They outlive the state of a run.
+struct PendingBlocks {
+    uint8_t* segments = nullptr;
+    uint8_t* elements = nullptr;
+};
+PendingBlocks pending_blocks;
+
 // A circle near the edge of the 32-bit plane reaches past it; its bounding square stops at
 // the edge instead of wrapping round to the other side.
 int32_t clamp_to_int32(int64_t value) {
@@ -160,6 +168,25 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+static_assert(pending_segment_capacity <= transfer_block_size && pending_element_capacity <= transfer_block_size);
+
+// The waiting records are written, and their blocks are there.
+int make_room_for_segments() {
+    if (pending_blocks.segments == nullptr)
+        return (pending_blocks.segments = take_transfer_block()) != nullptr;
+    return write_pending_segments();
+}
+
+int make_room_for_elements() {
+    if (pending_blocks.elements == nullptr)
+        return (pending_blocks.elements = take_transfer_block()) != nullptr;
+    return write_pending_segments();
+}
+
+}  // namespace
+
 int emit_segment(int kind) {
     if (!map_pending_pen()) return 0;
     if (emission.element_being_built.segment_count == UINT16_MAX &&
@@ -178,10 +205,11 @@ int emit_segment(int kind) {
         if (emission.pending_segment_bytes != 0 && emission.pending_segment_stream != segment_stream.stream &&
             !write_pending_segments())
             return 0;
-        if (emission.pending_segment_bytes + segment_record_size > pending_segment_capacity &&
-            !write_pending_segments())
+        if ((emission.pending_segment_bytes + segment_record_size > pending_segment_capacity ||
+             pending_blocks.segments == nullptr) &&
+            !make_room_for_segments())
             return 0;
-        encode_segment(segment, emission.pending_segments + emission.pending_segment_bytes);
+        encode_segment(segment, pending_blocks.segments + emission.pending_segment_bytes);
         emission.pending_segment_bytes += segment_record_size;
         emission.pending_segment_stream = segment_stream.stream;
     }
@@ -194,13 +222,13 @@ int write_pending_segments() {
     std::size_t length = emission.pending_segment_bytes;
     emission.pending_segment_bytes = 0;
     if (length != 0 && segment_stream.is_open() && segment_stream.stream == emission.pending_segment_stream) {
-        result = write_block(emission.pending_segments, 1, length, segment_stream);
+        result = write_whole_block(pending_blocks.segments, length, segment_stream);
         emission.segment_file_length += static_cast<int64_t>(length);
     }
     length = emission.pending_element_bytes;
     emission.pending_element_bytes = 0;
     if (length != 0 && element_stream.is_open() && element_stream.stream == emission.pending_element_stream &&
-        !write_block(emission.pending_elements, 1, length, element_stream))
+        !write_whole_block(pending_blocks.elements, length, element_stream))
         result = 0;
     return result;
 }
@@ -209,14 +237,14 @@ int write_segment_bytes(const void* bytes, std::size_t length) {
     if (emission.pending_segment_bytes != 0 && emission.pending_segment_stream != segment_stream.stream &&
         !write_pending_segments())
         return 0;
-    if (emission.pending_segment_bytes + length > pending_segment_capacity) {
-        if (!write_pending_segments()) return 0;
+    if (emission.pending_segment_bytes + length > pending_segment_capacity || pending_blocks.segments == nullptr) {
+        if (!make_room_for_segments()) return 0;
         if (length > pending_segment_capacity) {
             emission.segment_file_length += static_cast<int64_t>(length);
             return write_block(bytes, 1, length, segment_stream);
         }
     }
-    std::memcpy(emission.pending_segments + emission.pending_segment_bytes, bytes, length);
+    std::memcpy(pending_blocks.segments + emission.pending_segment_bytes, bytes, length);
     emission.pending_segment_bytes += length;
     emission.pending_segment_stream = segment_stream.stream;
     return 1;
@@ -240,10 +268,11 @@ int write_element() {
     if (emission.pending_element_bytes != 0 && emission.pending_element_stream != element_stream.stream &&
         !write_pending_segments())
         return 0;
-    if (emission.pending_element_bytes + element_record_size > pending_element_capacity &&
-        !write_pending_segments())
+    if ((emission.pending_element_bytes + element_record_size > pending_element_capacity ||
+         pending_blocks.elements == nullptr) &&
+        !make_room_for_elements())
         return 0;
-    encode_element(element, emission.pending_elements + emission.pending_element_bytes);
+    encode_element(element, pending_blocks.elements + emission.pending_element_bytes);
     emission.pending_element_bytes += element_record_size;
     emission.pending_element_stream = element_stream.stream;
     emission.pen_element_counts[emission.files_pen]++;

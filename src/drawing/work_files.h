@@ -184,10 +184,8 @@ struct EmissionState {
     // wait until their block is full or the pen's files are put aside or closed.
     std::size_t pending_segment_bytes = 0;
     std::FILE* pending_segment_stream = nullptr;
-    uint8_t pending_segments[pending_segment_capacity] = {};
     std::size_t pending_element_bytes = 0;
     std::FILE* pending_element_stream = nullptr;
-    uint8_t pending_elements[pending_element_capacity] = {};
 };
 extern EmissionState emission;
 

@@ -596,12 +596,35 @@ int write_block(const void* buffer, std::size_t size, std::size_t count, StreamS
     if (count == 0 || size == 0) return 1;
     if (slot.is_open() && in_background(slot.stream)) {
         if (background_write_failed(slot.stream) && !settle_stream(slot.stream)) return 0;
-        write_in_background(slot.stream, buffer, size * count);
-        return 1;
+        std::size_t length = size * count;
+        std::size_t queued = write_in_background(slot.stream, buffer, length);
+        if (queued == length) return 1;
+        // Without memory for the copies the rest is written here, after what went before it.
+        if (!settle_stream(slot.stream)) return 0;
+        if (put_bytes(static_cast<const char*>(buffer) + queued, 1, length - queued, slot.stream)) return 1;
+        file_failure_reporting.report_message_number(stream_file_name(slot), 171);
+        return 0;
     }
     if (slot.is_open() && put_bytes(buffer, size, count, slot.stream)) return 1;
     file_failure_reporting.report_message_number(stream_file_name(slot), 171);
     return 0;
+}
+
+uint8_t* take_transfer_block() {
+    uint8_t* block = background_block();
+    if (block == nullptr) file_failure_reporting.report_text(nullptr, system_error_text(ENOMEM));
+    return block;
+}
+
+int write_whole_block(uint8_t*& block, std::size_t length, StreamSlot& slot) {
+    if (length == 0) return 1;
+    if (!slot.is_open() || !in_background(slot.stream)) return write_block(block, 1, length, slot);
+    if (background_write_failed(slot.stream) && !settle_stream(slot.stream)) return 0;
+    uint8_t* next = background_block();
+    if (next == nullptr) return write_block(block, 1, length, slot);
+    hand_over_in_background(slot.stream, block, length);
+    block = next;
+    return 1;
 }
 
 int seek_file(StreamSlot& slot, long offset, int origin) {

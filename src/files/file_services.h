@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "files/point.h"
+#include "platform/background_writes.h"
 
 // A stream slot holds an open stream or nothing. open_file closes what it held first.
 struct StreamSlot {
@@ -72,6 +73,13 @@ int delete_work_files();
 // opened as it is.
 int open_replacement(StreamSlot& slot, const char* name, const char* mode, bool follow_link);
 int commit_replacements(StreamSlot& slot, const char* old_files);
+// Blocks of transfer_block_size bytes for bytes on their way to a stream: write_whole_block
+// writes the first length bytes of one as write_block does, and when the stream's writes are
+// made on a thread of their own it hands the block itself over and gives the caller another.
+// take_transfer_block: null after a reported failure (no memory).
+constexpr std::size_t transfer_block_size = background_block_size;
+uint8_t* take_transfer_block();
+int write_whole_block(uint8_t*& block, std::size_t length, StreamSlot& slot);
 // From now until it is closed, the slot's writes are made by a thread of their own while the
 // program goes on (a work file or a replacement; other streams are written as before). A
 // failed write is reported at the next write, or at whatever is done next with the stream.

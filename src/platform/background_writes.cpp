@@ -16,12 +16,13 @@
 
 namespace {
 
-// 32 blocks of 64 KB wait at most: 2 MB, whatever the size of the drawing.
-constexpr std::size_t piece_size = 65536;
-constexpr int piece_count = 32;
-// A sleeping thread is woken once half of them wait, not at every block: a wake-up costs
-// about what the writing of a block does.
-constexpr int wake_count = piece_count / 2;
+// At most 32 blocks (2.3 MB) are made, whatever the size of the drawing; the queue has room
+// for all of them and for closes and write-backs besides.
+constexpr int block_limit = 32;
+constexpr int piece_count = block_limit + 16;
+// A sleeping thread is woken once 16 pieces wait, not at every block: a wake-up costs about
+// what the writing of a block does.
+constexpr int wake_count = 16;
 
 enum class Work { write, write_back, close };
 
@@ -29,8 +30,8 @@ struct Piece {
     std::FILE* stream = nullptr;
     std::size_t length = 0;
     Work work = Work::write;
-    unsigned char* bytes = nullptr;
-    void* buffer = nullptr;  // the closed stream's buffer, released after it
+    unsigned char* bytes = nullptr;  // a block of the pool, back in it once written
+    void* buffer = nullptr;          // the closed stream's buffer, released after it
 };
 
 struct Failure {
@@ -46,6 +47,8 @@ struct Writer {
     // The pieces waiting, from first on; the first is being written while count > 0.
     int first = 0;
     int count = 0;
+    std::vector<unsigned char*> free_blocks;
+    int blocks_made = 0;
     std::vector<Failure> failures;
     bool sleeping = false;
     bool started = false;
@@ -70,7 +73,7 @@ void wake(Writer& w) {
     w.work_waiting.notify_one();
 }
 
-int write_piece(const Piece& piece) {
+int do_piece(const Piece& piece) {
     if (piece.work == Work::write_back) {
         start_writing_back(piece.stream);
         return 0;
@@ -85,7 +88,13 @@ int write_piece(const Piece& piece) {
     return errno != 0 ? errno : EIO;
 }
 
-void write_pieces() {
+// Called with the lock held; the piece's block goes back to the pool.
+void piece_finished(Writer& w, const Piece& piece, int error) {
+    if (error != 0) w.failures.push_back(Failure{piece.stream, error});
+    if (piece.bytes != nullptr) w.free_blocks.push_back(piece.bytes);
+}
+
+void do_pieces() {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
     for (;;) {
@@ -94,11 +103,11 @@ void write_pieces() {
             w.work_waiting.wait(hold, [&w] { return w.count > 0 && !w.sleeping; });
         }
         Piece piece = w.pieces[w.first];
-        bool dropped = piece.work != Work::close && has_failed(w, piece.stream);
+        bool dropped = piece.work == Work::write && has_failed(w, piece.stream);
         hold.unlock();
-        int error = dropped ? 0 : write_piece(piece);
+        int error = dropped ? 0 : do_piece(piece);
         hold.lock();
-        if (error != 0) w.failures.push_back(Failure{piece.stream, error});
+        piece_finished(w, piece, error);
         w.first = (w.first + 1) % piece_count;
         --w.count;
         w.piece_done.notify_all();
@@ -113,18 +122,14 @@ void finish_all_at_exit() {
 }
 
 // The thread takes no signals: an end or break request reaches the thread that waits for a key.
-bool start_thread(Writer& w) {
-    for (Piece& piece : w.pieces) {
-        piece.bytes = static_cast<unsigned char*>(std::malloc(piece_size));
-        if (piece.bytes == nullptr) return false;
-    }
+bool start_thread() {
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     bool started = true;
     try {
-        std::thread(write_pieces).detach();
+        std::thread(do_pieces).detach();
     } catch (const std::system_error&) {
         started = false;
     }
@@ -134,46 +139,91 @@ bool start_thread(Writer& w) {
     return started;
 }
 
-void queue_piece(std::FILE* stream, const unsigned char* bytes, std::size_t length, Work work, void* buffer) {
+// Called with the lock held.
+void start_once(Writer& w) {
+    if (w.started) return;
+    w.started = true;
+    w.no_thread = !start_thread();
+}
+
+void queue_piece(const Piece& given) {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
-    if (!w.started) {
-        w.started = true;
-        w.no_thread = !start_thread(w);
-    }
+    start_once(w);
     if (w.no_thread) {
-        if (work != Work::close && has_failed(w, stream)) return;
-        Piece piece{stream, length, work, const_cast<unsigned char*>(bytes), buffer};
-        int error = write_piece(piece);
-        if (error != 0) w.failures.push_back(Failure{stream, error});
+        bool dropped = given.work == Work::write && has_failed(w, given.stream);
+        piece_finished(w, given, dropped ? 0 : do_piece(given));
         return;
     }
     w.piece_done.wait(hold, [&w] { return w.count < piece_count; });
-    Piece& piece = w.pieces[(w.first + w.count) % piece_count];
-    piece.stream = stream;
-    piece.length = length;
-    piece.work = work;
-    piece.buffer = buffer;
-    if (length != 0) std::memcpy(piece.bytes, bytes, length);
+    w.pieces[(w.first + w.count) % piece_count] = given;
     ++w.count;
     if (w.sleeping && w.count >= wake_count) wake(w);
 }
 
 }  // namespace
 
-void write_in_background(std::FILE* stream, const void* bytes, std::size_t length) {
-    const auto* from = static_cast<const unsigned char*>(bytes);
-    while (length > 0) {
-        std::size_t piece = length < piece_size ? length : piece_size;
-        queue_piece(stream, from, piece, Work::write, nullptr);
-        from += piece;
-        length -= piece;
+unsigned char* background_block() {
+    Writer& w = writer();
+    std::unique_lock<std::mutex> hold(w.lock);
+    start_once(w);
+    for (;;) {
+        if (!w.free_blocks.empty()) {
+            unsigned char* block = w.free_blocks.back();
+            w.free_blocks.pop_back();
+            return block;
+        }
+        // Past the limit only when none would come back (none is waiting to be written).
+        if (w.blocks_made < block_limit || w.count == 0) {
+            auto* block = static_cast<unsigned char*>(std::malloc(background_block_size));
+            if (block != nullptr) {
+                ++w.blocks_made;
+                return block;
+            }
+            // Without memory for another, one of those made comes back once written.
+            if (w.count == 0) return nullptr;
+        }
+        if (w.sleeping && w.count > 0) wake(w);
+        w.piece_done.wait(hold);
     }
 }
 
-void write_back_in_background(std::FILE* stream) { queue_piece(stream, nullptr, 0, Work::write_back, nullptr); }
+void hand_over_in_background(std::FILE* stream, unsigned char* block, std::size_t length) {
+    Piece piece;
+    piece.stream = stream;
+    piece.length = length;
+    piece.bytes = block;
+    queue_piece(piece);
+}
 
-void close_in_background(std::FILE* stream, void* buffer) { queue_piece(stream, nullptr, 0, Work::close, buffer); }
+std::size_t write_in_background(std::FILE* stream, const void* bytes, std::size_t length) {
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    std::size_t queued = 0;
+    while (queued < length) {
+        std::size_t part = length - queued < background_block_size ? length - queued : background_block_size;
+        unsigned char* block = background_block();
+        if (block == nullptr) break;
+        std::memcpy(block, from + queued, part);
+        hand_over_in_background(stream, block, part);
+        queued += part;
+    }
+    return queued;
+}
+
+void write_back_in_background(std::FILE* stream) {
+    Piece piece;
+    piece.stream = stream;
+    piece.work = Work::write_back;
+    queue_piece(piece);
+}
+
+void close_in_background(std::FILE* stream, void* buffer) {
+    Piece piece;
+    piece.stream = stream;
+    piece.work = Work::close;
+    piece.buffer = buffer;
+    queue_piece(piece);
+}
 
 int finish_background_writes(std::FILE* stream) {
     Writer& w = writer();
