@@ -41,16 +41,31 @@ void sink_to_port(SerialPort& port) {
     output_sink.bytes_written = 0;
 }
 
-int write_output(const void* bytes, std::size_t count) {
-    if (output_sink.port) return write_to_port(*output_sink.port, static_cast<const uint8_t*>(bytes), count);
-    if (!write_block(bytes, 1, count, *output_sink.stream)) return 0;
+namespace {
+
+// A disk file goes to the disk 4 MB at a time while the drawing is written, rather than all
+// at once when it is put in place.
+void count_written(std::size_t count) {
     output_sink.bytes_written += count;
-    // A disk file goes to the disk 4 MB at a time while the drawing is written, rather than
-    // all at once when it is put in place.
     if (output_sink.bytes_written >= output_sink.next_write_back) {
         output_sink.next_write_back = output_sink.bytes_written + write_back_bytes;
         write_back_replacement(*output_sink.stream);
     }
+}
+
+}  // namespace
+
+int write_output_block(uint8_t*& block, std::size_t count) {
+    if (output_sink.port) return write_to_port(*output_sink.port, block, count);
+    if (!write_whole_block(block, count, *output_sink.stream)) return 0;
+    count_written(count);
+    return 1;
+}
+
+int write_output(const void* bytes, std::size_t count) {
+    if (output_sink.port) return write_to_port(*output_sink.port, static_cast<const uint8_t*>(bytes), count);
+    if (!write_block(bytes, 1, count, *output_sink.stream)) return 0;
+    count_written(count);
     return 1;
 }
 

@@ -30,6 +30,9 @@ void sink_to_stream(StreamSlot& slot);
 void sink_to_port(SerialPort& port);
 // 1 when every byte went; 0 after a reported failure (bytes_written tells how many did).
 int write_output(const void* bytes, std::size_t count);
+// The first count bytes of a block from take_transfer_block, written as write_output writes
+// them; the block may be handed on and another given back in its place.
+int write_output_block(uint8_t*& block, std::size_t count);
 // A writer's waiting bytes, written and then emptied. After a failure (reported once) the
 // writer writes nothing more: failed stays set and every later call returns 0.
 int write_waiting_output(const void* bytes, std::size_t& length, bool& failed);

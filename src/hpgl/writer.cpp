@@ -24,6 +24,19 @@ HpglWriterState hpgl_writer;
 
 namespace {
 
+// The pending output waits in a block: one of its own at first, then those the writing thread
+// gives back for the ones it takes.
+constexpr std::size_t pending_capacity = 65536;
+static_assert(pending_capacity <= transfer_block_size);
+alignas(64) uint8_t first_pending_block[transfer_block_size];
+uint8_t* pending_block = first_pending_block;
+
+char* pending_text() { return reinterpret_cast<char*>(pending_block); }
+
+}  // namespace
+
+namespace {
+
 constexpr double two_pi = 6.283185307179586;
 constexpr double pi = 3.14159265358979323846;
 
@@ -31,11 +44,11 @@ bool is_hp74xx() { return run_formats.output_format == format_hp74xx; }
 
 int write_text(const char* text, std::size_t length) {
     HpglWriterState& writer = hpgl_writer;
-    if (writer.pending_length + length > sizeof writer.pending) {
+    if (writer.pending_length + length > pending_capacity) {
         if (!flush_hpgl_output()) return 0;
-        if (length > sizeof writer.pending) return write_output(text, length);
+        if (length > pending_capacity) return write_output(text, length);
     }
-    std::memcpy(writer.pending + writer.pending_length, text, length);
+    std::memcpy(pending_text() + writer.pending_length, text, length);
     writer.pending_length += length;
     return 1;
 }
@@ -235,13 +248,13 @@ int start_command(std::size_t length) {
 char* command_space(std::size_t length) {
     HpglWriterState& writer = hpgl_writer;
     if (!start_command(length)) return nullptr;
-    if (writer.pending_length + length > sizeof writer.pending && !flush_hpgl_output()) return nullptr;
-    return writer.pending + writer.pending_length;
+    if (writer.pending_length + length > pending_capacity && !flush_hpgl_output()) return nullptr;
+    return pending_text() + writer.pending_length;
 }
 
 int write_command(const char* text, std::size_t length) {
     // A command longer than the pending output goes straight to the stream after the rest.
-    if (length > sizeof hpgl_writer.pending)
+    if (length > pending_capacity)
         return start_command(length) && flush_hpgl_output() && write_output(text, length);
     char* space = command_space(length);
     if (!space) return 0;
@@ -283,7 +296,7 @@ int flush_hpgl_output() {
     HpglWriterState& writer = hpgl_writer;
     std::size_t length = writer.pending_length;
     writer.pending_length = 0;
-    return length == 0 || write_output(writer.pending, length);
+    return length == 0 || write_output_block(pending_block, length);
 }
 
 double hpgl_output_unit() { return hpgl_writer.output_unit; }

@@ -23,7 +23,6 @@ struct HpglWriterState {
     bool position_unknown = false;
     // Output bytes on their way to the output stream, written in large blocks rather than
     // one call per command; begin_output empties it, end_output writes out the rest.
-    char pending[32768] = {};
     std::size_t pending_length = 0;
 };
 extern HpglWriterState hpgl_writer;

@@ -318,7 +318,7 @@ TEST_F(HpglWriter, WriteFailureStopsTheOutput) {
     EXPECT_EQ(hpgl_begin_output(), 1);
     EXPECT_EQ(hpgl_end_output(), 0);
     EXPECT_EQ(hpgl_writer.pending_length, 0u);
-    std::string long_text(40000, 'A');
+    std::string long_text(70000, 'A');
     EXPECT_EQ(write_hpgl_command(long_text.c_str()), 0);
     std::string shown = testing::internal::GetCapturedStdout();
     EXPECT_NE(shown.find("Write error. Disk full?"), std::string::npos) << shown;
