@@ -50,8 +50,11 @@ struct Writer {
     std::vector<unsigned char*> free_blocks;
     int blocks_made = 0;
     std::vector<Failure> failures;
-    bool sleeping = false;
+    // The thread takes no pieces (it waits, or has not been started): whoever waits for the
+    // queue to empty does the work itself rather than wake it. A small drawing never needs it.
+    bool sleeping = true;
     bool started = false;
+    bool exit_handled = false;
     bool no_thread = false;  // the thread could not be started: the writes are made at once
 };
 
@@ -67,8 +70,15 @@ bool has_failed(const Writer& w, std::FILE* stream) {
     return false;
 }
 
+bool start_thread();
+
 // Called with the lock held.
 void wake(Writer& w) {
+    if (!w.started) {
+        w.started = true;
+        w.no_thread = !start_thread();
+        if (w.no_thread) return;
+    }
     w.sleeping = false;
     w.work_waiting.notify_one();
 }
@@ -94,6 +104,19 @@ void piece_finished(Writer& w, const Piece& piece, int error) {
     if (piece.bytes != nullptr) w.free_blocks.push_back(piece.bytes);
 }
 
+// The first piece waiting, done with the lock let go.
+void do_first_piece(Writer& w, std::unique_lock<std::mutex>& hold) {
+    Piece piece = w.pieces[w.first];
+    bool dropped = piece.work == Work::write && has_failed(w, piece.stream);
+    hold.unlock();
+    int error = dropped ? 0 : do_piece(piece);
+    hold.lock();
+    piece_finished(w, piece, error);
+    w.first = (w.first + 1) % piece_count;
+    --w.count;
+    w.piece_done.notify_all();
+}
+
 void do_pieces() {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
@@ -102,23 +125,24 @@ void do_pieces() {
             w.sleeping = true;
             w.work_waiting.wait(hold, [&w] { return w.count > 0 && !w.sleeping; });
         }
-        Piece piece = w.pieces[w.first];
-        bool dropped = piece.work == Work::write && has_failed(w, piece.stream);
-        hold.unlock();
-        int error = dropped ? 0 : do_piece(piece);
-        hold.lock();
-        piece_finished(w, piece, error);
-        w.first = (w.first + 1) % piece_count;
-        --w.count;
-        w.piece_done.notify_all();
+        do_first_piece(w, hold);
+    }
+}
+
+// Called with the lock held: returns once the queue is empty.
+void empty_queue(Writer& w, std::unique_lock<std::mutex>& hold) {
+    while (w.count > 0) {
+        if (w.sleeping)
+            do_first_piece(w, hold);
+        else
+            w.piece_done.wait(hold);
     }
 }
 
 void finish_all_at_exit() {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
-    if (w.sleeping && w.count > 0) wake(w);
-    w.piece_done.wait(hold, [&w] { return w.count == 0; });
+    empty_queue(w, hold);
 }
 
 // The thread takes no signals: an end or break request reaches the thread that waits for a key.
@@ -134,28 +158,30 @@ bool start_thread() {
         started = false;
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    // Whatever still waits when the program ends is written before the streams are closed.
-    if (started) std::atexit(finish_all_at_exit);
     return started;
-}
-
-// Called with the lock held.
-void start_once(Writer& w) {
-    if (w.started) return;
-    w.started = true;
-    w.no_thread = !start_thread();
 }
 
 void queue_piece(const Piece& given) {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
-    start_once(w);
+    // Whatever still waits when the program ends is written before the streams are closed.
+    if (!w.exit_handled) {
+        w.exit_handled = true;
+        std::atexit(finish_all_at_exit);
+    }
     if (w.no_thread) {
+        // After what waited from before the thread was found missing.
+        empty_queue(w, hold);
         bool dropped = given.work == Work::write && has_failed(w, given.stream);
         piece_finished(w, given, dropped ? 0 : do_piece(given));
         return;
     }
-    w.piece_done.wait(hold, [&w] { return w.count < piece_count; });
+    while (w.count == piece_count) {
+        if (w.sleeping)
+            do_first_piece(w, hold);
+        else
+            w.piece_done.wait(hold);
+    }
     w.pieces[(w.first + w.count) % piece_count] = given;
     ++w.count;
     if (w.sleeping && w.count >= wake_count) wake(w);
@@ -166,7 +192,6 @@ void queue_piece(const Piece& given) {
 unsigned char* background_block() {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
-    start_once(w);
     for (;;) {
         if (!w.free_blocks.empty()) {
             unsigned char* block = w.free_blocks.back();
@@ -183,8 +208,10 @@ unsigned char* background_block() {
             // Without memory for another, one of those made comes back once written.
             if (w.count == 0) return nullptr;
         }
-        if (w.sleeping && w.count > 0) wake(w);
-        w.piece_done.wait(hold);
+        if (w.sleeping)
+            do_first_piece(w, hold);
+        else
+            w.piece_done.wait(hold);
     }
 }
 
@@ -228,8 +255,7 @@ void close_in_background(std::FILE* stream, void* buffer) {
 int finish_background_writes(std::FILE* stream) {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
-    if (w.sleeping && w.count > 0) wake(w);
-    w.piece_done.wait(hold, [&w] { return w.count == 0; });
+    empty_queue(w, hold);
     for (auto failure = w.failures.begin(); failure != w.failures.end(); ++failure) {
         if (failure->stream != stream) continue;
         int error = failure->error;
