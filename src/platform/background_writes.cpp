@@ -50,9 +50,12 @@ struct Writer {
     std::vector<unsigned char*> free_blocks;
     int blocks_made = 0;
     std::vector<Failure> failures;
-    // The thread takes no pieces (it waits, or has not been started): whoever waits for the
-    // queue to empty does the work itself rather than wake it. A small drawing never needs it.
+    // The thread waits until it is woken (or has not been started). A small drawing never
+    // needs it: whoever waits for the queue does the work itself.
     bool sleeping = true;
+    // The first piece is being done, by the thread or by the program waiting for room: one
+    // at a time, in their order.
+    bool busy = false;
     bool started = false;
     bool exit_handled = false;
     bool no_thread = false;  // the thread could not be started: the writes are made at once
@@ -104,8 +107,9 @@ void piece_finished(Writer& w, const Piece& piece, int error) {
     if (piece.bytes != nullptr) w.free_blocks.push_back(piece.bytes);
 }
 
-// The first piece waiting, done with the lock let go.
+// The first piece waiting, done with the lock let go; nobody else is doing it.
 void do_first_piece(Writer& w, std::unique_lock<std::mutex>& hold) {
+    w.busy = true;
     Piece piece = w.pieces[w.first];
     bool dropped = piece.work == Work::write && has_failed(w, piece.stream);
     hold.unlock();
@@ -114,6 +118,7 @@ void do_first_piece(Writer& w, std::unique_lock<std::mutex>& hold) {
     piece_finished(w, piece, error);
     w.first = (w.first + 1) % piece_count;
     --w.count;
+    w.busy = false;
     w.piece_done.notify_all();
 }
 
@@ -121,22 +126,31 @@ void do_pieces() {
     Writer& w = writer();
     std::unique_lock<std::mutex> hold(w.lock);
     for (;;) {
-        if (w.count == 0) {
-            w.sleeping = true;
-            w.work_waiting.wait(hold, [&w] { return w.count > 0 && !w.sleeping; });
+        while (w.sleeping || w.busy || w.count == 0) {
+            if (w.count == 0) w.sleeping = true;
+            w.work_waiting.wait(hold);
         }
         do_first_piece(w, hold);
     }
 }
 
+// Called with the lock held, by the program, when it can go on only once a piece is done:
+// rather than wait for a thread that may not have a processor yet, it does the next one
+// itself when nobody is doing it. The thread, awake, then takes the one after.
+void do_or_wait_for_piece(Writer& w, std::unique_lock<std::mutex>& hold) {
+    if (w.busy) {
+        w.piece_done.wait(hold);
+        return;
+    }
+    do_first_piece(w, hold);
+    // An awake thread that found the piece taken waits for this: for the next piece, or to
+    // go to sleep when there is none.
+    if (!w.sleeping) w.work_waiting.notify_one();
+}
+
 // Called with the lock held: returns once the queue is empty.
 void empty_queue(Writer& w, std::unique_lock<std::mutex>& hold) {
-    while (w.count > 0) {
-        if (w.sleeping)
-            do_first_piece(w, hold);
-        else
-            w.piece_done.wait(hold);
-    }
+    while (w.count > 0) do_or_wait_for_piece(w, hold);
 }
 
 void finish_all_at_exit() {
@@ -176,12 +190,7 @@ void queue_piece(const Piece& given) {
         piece_finished(w, given, dropped ? 0 : do_piece(given));
         return;
     }
-    while (w.count == piece_count) {
-        if (w.sleeping)
-            do_first_piece(w, hold);
-        else
-            w.piece_done.wait(hold);
-    }
+    while (w.count == piece_count) do_or_wait_for_piece(w, hold);
     w.pieces[(w.first + w.count) % piece_count] = given;
     ++w.count;
     if (w.sleeping && w.count >= wake_count) wake(w);
@@ -208,10 +217,7 @@ unsigned char* background_block() {
             // Without memory for another, one of those made comes back once written.
             if (w.count == 0) return nullptr;
         }
-        if (w.sleeping)
-            do_first_piece(w, hold);
-        else
-            w.piece_done.wait(hold);
+        do_or_wait_for_piece(w, hold);
     }
 }
 
