@@ -265,6 +265,30 @@ TEST_F(FileServices, BackgroundWritesAreInPlaceForWhatComesNext) {
     EXPECT_EQ(lines.output(), "");
 }
 
+// Enough blocks for the thread to take them, for two streams in turn: each file holds its own
+// bytes in their order.
+TEST_F(FileServices, BackgroundWritesOfTwoStreamsKeepEachInOrder) {
+    ASSERT_EQ(open_pen_segment_file(6, "wb"), 1);
+    ASSERT_EQ(open_pen_element_file(6, "wb"), 1);
+    write_slot_in_background(segment_stream);
+    write_slot_in_background(element_stream);
+    std::string segments;
+    std::string elements;
+    for (int i = 0; i < 120; ++i) {
+        std::string block(40000 + i * 97, static_cast<char>('A' + i % 26));
+        std::string other(30000 + i * 31, static_cast<char>('a' + i % 26));
+        ASSERT_EQ(write_block(block.data(), 1, block.size(), segment_stream), 1);
+        ASSERT_EQ(write_block(other.data(), 1, other.size(), element_stream), 1);
+        segments += block;
+        elements += other;
+    }
+    ASSERT_EQ(close_file(segment_stream), 1);
+    ASSERT_EQ(close_file(element_stream), 1);
+    EXPECT_TRUE(read_file("SG6.$WF") == segments);
+    EXPECT_TRUE(read_file("TR6.$WF") == elements);
+    EXPECT_EQ(lines.output(), "");
+}
+
 // A write that fails on the thread is reported once, at the next write, naming the file.
 TEST_F(FileServices, ABackgroundWriteThatFailsIsReportedOnceAtTheNextWrite) {
     write_file("SG5.$WF", "x");
