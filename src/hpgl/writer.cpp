@@ -225,7 +225,7 @@ namespace {
 
 // Disk output in records: a command that does not fit on the current record ends it first
 // (commands are never split). 0 after a reported failure.
-int start_command(std::size_t length) {
+[[gnu::always_inline]] inline int start_command(std::size_t length) {
     switch (live_configuration.output_device) {
     case device_disk: {
         int32_t record_length = live_configuration.output_record_length;
@@ -244,8 +244,8 @@ int start_command(std::size_t length) {
 }
 
 // Room in the pending output for a command of length bytes, which the caller puts there.
-// Null after a reported failure.
-char* command_space(std::size_t length) {
+// Null after a reported failure. (In its callers: a move is most of the output.)
+[[gnu::always_inline]] inline char* command_space(std::size_t length) {
     HpglWriterState& writer = hpgl_writer;
     if (!start_command(length)) return nullptr;
     if (writer.pending_length + length > pending_capacity && !flush_hpgl_output()) return nullptr;
