@@ -72,10 +72,20 @@ uint32_t first_leaf(const NearestIndex& index, uint32_t node, uint32_t depth) {
     return (node - (1u << depth)) << (index.leaf_shift - depth);
 }
 
-// What a choice will need next, its element's record and its partner's leaf, lies anywhere in
-// memory: it is asked for as soon as the search finds it, while the search goes on.
-void prefetch_choice(const NearestIndex& index, const IndexEntry& entry) {
-    if (index.elements) __builtin_prefetch(index.elements + static_cast<std::size_t>(entry.key / 2) * element_record_size);
+// What a choice will need next, its element's record and its partner's leaf, may lie far away in
+// memory: it is asked for as soon as the search finds it, while the search goes on. Laid out, a
+// record lies at its start's place; an end knows only its start's leaf, whose first record is asked for.
+void prefetch_choice(const NearestIndex& index, uint32_t leaf, const IndexEntry& entry) {
+    if (index.elements) {
+        std::size_t record = entry.key / 2;
+        if (index.leaf_places) {
+            if (entry.key % 2 == 0)
+                record = index.leaf_places[leaf] + static_cast<uint32_t>(&entry - (index.entries + leaf_begin(index, leaf)));
+            else if (entry.partner_leaf != removed_key)
+                record = index.leaf_places[entry.partner_leaf];
+        }
+        __builtin_prefetch(index.elements + record * element_record_size);
+    }
     if (entry.partner_leaf == removed_key) return;
     __builtin_prefetch(index.entries + leaf_begin(index, entry.partner_leaf), 1);
     __builtin_prefetch(index.nodes + index.leaf_count + entry.partner_leaf, 1);
@@ -97,7 +107,7 @@ void scan_leaf(const NearestIndex& index, uint32_t leaf, const Point& q, Best& b
             best.distance = d;
             best.key = entry->key;
             best_leaf = leaf;
-            prefetch_choice(index, *entry);
+            prefetch_choice(index, leaf, *entry);
         }
     }
 }
@@ -166,8 +176,8 @@ bool same_box(const IndexNode& a, const IndexNode& b) {
 }
 
 // Takes the key out of its leaf; the boxes shrink to what is left, up to the first that stays.
-// Returns the leaf of the entry's partner.
-uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& removed) {
+// Returns the leaf of the entry's partner; slot tells where in its leaf the entry was.
+uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& removed, uint32_t& slot) {
     IndexEntry* first = index.entries + leaf_begin(index, leaf);
     IndexEntry* last = index.entries + leaf_begin(index, leaf + 1);
     uint32_t partner_leaf = removed_key;
@@ -176,6 +186,7 @@ uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& r
         e->key = removed_key;
         partner_leaf = e->partner_leaf;
         removed = Point{e->x, e->y};
+        slot = static_cast<uint32_t>(e - first);
     }
     uint32_t node = index.leaf_count + leaf;
     // An entry strictly inside its leaf's box, and not its smallest key, leaves every box as it was.
@@ -409,8 +420,31 @@ NearestChoice scan_nearest(const uint8_t* elements, int32_t count, const Point& 
     return choice;
 }
 
-int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t count,
-                        uint16_t segment_capacity) {
+namespace {
+
+// Within a leaf the starts go before the ends, each in the order the build left them: the order
+// of the leaf's entries makes no difference to a search, and a start's place is then its leaf's
+// first place and its slot in the leaf.
+void starts_first(IndexEntry* first, IndexEntry* last) {
+    IndexEntry held[leaf_size];
+    std::size_t ends = 0;
+    IndexEntry* next = first;
+    for (IndexEntry* e = first; e != last; ++e) {
+        if (e->key % 2 == 0)
+            *next++ = *e;
+        else
+            held[ends++] = *e;
+    }
+    std::copy(held, held + ends, next);
+}
+
+struct LayOut {
+    PlaceRecords place = nullptr;
+    void* context = nullptr;
+};
+
+int build_index(NearestIndex& index, const uint8_t* elements, int32_t count, uint16_t segment_capacity,
+                const LayOut& lay_out) {
     release_nearest_index(index);
     if (count == INT32_MAX) return 0;  // its last key would read as removed
     uint32_t entry_count = 0;
@@ -431,7 +465,9 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
     std::size_t items = std::max<std::size_t>(entry_count, 1);
     index.entries = static_cast<IndexEntry*>(std::malloc(items * sizeof(IndexEntry)));
     index.splits = static_cast<int32_t*>(std::malloc(static_cast<std::size_t>(leaf_count) * sizeof(int32_t)));
-    if (!index.entries || !index.splits) {
+    if (lay_out.place)
+        index.leaf_places = static_cast<uint32_t*>(std::malloc(static_cast<std::size_t>(leaf_count) * sizeof(uint32_t)));
+    if (!index.entries || !index.splits || (lay_out.place && !index.leaf_places)) {
         release_nearest_index(index);
         return 0;
     }
@@ -461,6 +497,8 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
     index.cells_known = true;
     index.path_cells[0] = drawing;
     build_node(index, 1, 0, 0, entry_count, drawing);
+    for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
+        starts_first(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
 
     auto* leaf_of_key = static_cast<uint32_t*>(std::malloc(std::max<std::size_t>(keys, 1) * sizeof(uint32_t)));
     if (!leaf_of_key) {
@@ -472,6 +510,24 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
         for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
             leaf_of_key[index.entries[i].key] = leaf;
     for (uint32_t i = 0; i < entry_count; ++i) index.entries[i].partner_leaf = leaf_of_key[index.entries[i].key ^ 1];
+    if (lay_out.place) {
+        // The key map's room now tells each record its place, before the boxes take their room.
+        uint32_t* place_of = leaf_of_key;
+        std::fill(place_of, place_of + count, removed_key);
+        uint32_t place = 0;
+        for (uint32_t leaf = 0; leaf < leaf_count; ++leaf) {
+            index.leaf_places[leaf] = place;
+            for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
+                if (index.entries[i].key % 2 == 0) place_of[index.entries[i].key / 2] = place++;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            if (place_of[i] == removed_key) place_of[i] = place++;
+        if (!lay_out.place(lay_out.context, place_of)) {
+            std::free(leaf_of_key);
+            release_nearest_index(index);
+            return -1;
+        }
+    }
     std::free(leaf_of_key);
 
     index.nodes = static_cast<IndexNode*>(std::malloc(2 * static_cast<std::size_t>(leaf_count) * sizeof(IndexNode)));
@@ -485,6 +541,18 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
     for (uint32_t node = leaf_count - 1; node >= 1; --node)
         index.nodes[node] = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
     return 1;
+}
+
+}  // namespace
+
+int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t count,
+                        uint16_t segment_capacity) {
+    return build_index(index, elements, count, segment_capacity, LayOut{});
+}
+
+int build_laid_out_index(NearestIndex& index, const uint8_t* elements, int32_t count, uint16_t segment_capacity,
+                         PlaceRecords place, void* context) {
+    return build_index(index, elements, count, segment_capacity, LayOut{place, context});
 }
 
 NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
@@ -512,25 +580,53 @@ NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
                          static_cast<uint8_t>(key % 2 + 1), best_leaf};
 }
 
-bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner) {
-    if (choice.element < 0 || choice.leaf == removed_key) return false;
-    uint32_t key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
+PendingRemoval begin_removal(NearestIndex& index, const NearestChoice& choice) {
+    PendingRemoval pending;
+    if (choice.element < 0 || choice.leaf == removed_key) return pending;
+    pending.element = choice.element;
+    pending.key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
+    pending.leaf = choice.leaf;
     Point removed;
-    uint32_t partner_leaf = remove_entry(index, choice.leaf, key, removed);
-    // The pen goes on from the partner when there is one, else from near the chosen point.
-    if (partner_leaf == removed_key) {
-        set_hint(index, choice.leaf);
-        return false;
+    pending.partner_leaf = remove_entry(index, choice.leaf, pending.key, removed, pending.slot);
+    if (pending.partner_leaf != removed_key) {
+        __builtin_prefetch(index.entries + leaf_begin(index, pending.partner_leaf), 1);
+        __builtin_prefetch(index.nodes + index.leaf_count + pending.partner_leaf, 1);
     }
-    remove_entry(index, partner_leaf, key ^ 1, removed);
-    set_hint(index, partner_leaf);
-    if (partner) *partner = removed;
-    return true;
+    return pending;
+}
+
+bool finish_removal(NearestIndex& index, const PendingRemoval& pending, Point* partner, int32_t* place) {
+    if (pending.element < 0) return false;
+    uint32_t start_leaf = pending.leaf;
+    uint32_t slot = pending.slot;
+    bool partnered = pending.partner_leaf != removed_key;
+    // The pen goes on from the partner when there is one, else from near the chosen point.
+    if (partnered) {
+        Point removed;
+        uint32_t partner_slot = 0;
+        remove_entry(index, pending.partner_leaf, pending.key ^ 1, removed, partner_slot);
+        if (pending.key % 2 == 1) {
+            start_leaf = pending.partner_leaf;
+            slot = partner_slot;
+        }
+        set_hint(index, pending.partner_leaf);
+        if (partner) *partner = removed;
+    } else {
+        set_hint(index, pending.leaf);
+    }
+    if (place)
+        *place = index.leaf_places ? static_cast<int32_t>(index.leaf_places[start_leaf] + slot) : pending.element;
+    return partnered;
+}
+
+bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner, int32_t* place) {
+    return finish_removal(index, begin_removal(index, choice), partner, place);
 }
 
 void release_nearest_index(NearestIndex& index) {
     std::free(index.entries);
     std::free(index.nodes);
     std::free(index.splits);
+    std::free(index.leaf_places);
     index = NearestIndex{};
 }
