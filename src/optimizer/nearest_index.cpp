@@ -74,17 +74,15 @@ uint32_t first_leaf(const NearestIndex& index, uint32_t node, uint32_t depth) {
 
 // What a choice will need next, its element's record and its partner's leaf, may lie far away in
 // memory: it is asked for as soon as the search finds it, while the search goes on. Laid out, a
-// record lies at its start's place; an end knows only its start's leaf, whose first record is asked for.
+// record lies at its start's place, which an end does not know.
 void prefetch_choice(const NearestIndex& index, uint32_t leaf, const IndexEntry& entry) {
     if (index.elements) {
         std::size_t record = entry.key / 2;
-        if (index.leaf_places) {
-            if (entry.key % 2 == 0)
-                record = index.leaf_places[leaf] + static_cast<uint32_t>(&entry - (index.entries + leaf_begin(index, leaf)));
-            else if (entry.partner_leaf != removed_key)
-                record = index.leaf_places[entry.partner_leaf];
-        }
-        __builtin_prefetch(index.elements + record * element_record_size);
+        if (index.laid_out)
+            record = entry.key % 2 == 0 ? static_cast<uint32_t>(index.nodes[index.leaf_count + leaf].split_or_place) +
+                                              static_cast<uint32_t>(&entry - (index.entries + leaf_begin(index, leaf)))
+                                        : removed_key;
+        if (record != removed_key) __builtin_prefetch(index.elements + record * element_record_size);
     }
     if (entry.partner_leaf == removed_key) return;
     __builtin_prefetch(index.entries + leaf_begin(index, entry.partner_leaf), 1);
@@ -151,7 +149,16 @@ void search_below(const NearestIndex& index, uint32_t node, const Point& current
     }
 }
 
-IndexNode empty_box() { return IndexNode{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, removed_key}; }
+IndexNode empty_box() { return IndexNode{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, removed_key, 0}; }
+
+// The box and the smallest key, the node's own split or place kept.
+void set_box(IndexNode& node, const IndexNode& box) {
+    node.xmin = box.xmin;
+    node.ymin = box.ymin;
+    node.xmax = box.xmax;
+    node.ymax = box.ymax;
+    node.min_key = box.min_key;
+}
 
 IndexNode live_box(const IndexEntry* first, const IndexEntry* last) {
     IndexNode box = empty_box();
@@ -168,7 +175,7 @@ IndexNode live_box(const IndexEntry* first, const IndexEntry* last) {
 
 IndexNode merged_box(const IndexNode& a, const IndexNode& b) {
     return IndexNode{std::min(a.xmin, b.xmin), std::min(a.ymin, b.ymin), std::max(a.xmax, b.xmax),
-                     std::max(a.ymax, b.ymax), std::min(a.min_key, b.min_key)};
+                     std::max(a.ymax, b.ymax), std::min(a.min_key, b.min_key), 0};
 }
 
 bool same_box(const IndexNode& a, const IndexNode& b) {
@@ -196,7 +203,7 @@ uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& r
         return partner_leaf;
     IndexNode shrunk = live_box(first, last);
     while (node >= 1 && !same_box(index.nodes[node], shrunk)) {
-        index.nodes[node] = shrunk;
+        set_box(index.nodes[node], shrunk);
         node /= 2;
         if (node >= 1) shrunk = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
     }
@@ -322,7 +329,9 @@ void select_entries(IndexEntry* first, IndexEntry* middle, IndexEntry* last) {
 
 bool wider_in_x(const IndexCell& cell) { return cell.xmax - cell.xmin >= cell.ymax - cell.ymin; }
 
-void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi, IndexCell cell) {
+// The splits go to their nodes once the nodes have room.
+void build_node(NearestIndex& index, int32_t* splits, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi,
+                IndexCell cell) {
     if (depth == index.leaf_shift) return;
     if (hi - lo < 2) {
         index.cells_known = false;  // a node without a split: its children's cells are not known
@@ -336,13 +345,13 @@ void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo,
     IndexCell right = cell;
     if (wider_in_x(cell)) {
         select_entries<true>(first, middle, last);
-        left.xmax = right.xmin = index.splits[node] = middle->x;
+        left.xmax = right.xmin = splits[node] = middle->x;
     } else {
         select_entries<false>(first, middle, last);
-        left.ymax = right.ymin = index.splits[node] = middle->y;
+        left.ymax = right.ymin = splits[node] = middle->y;
     }
-    build_node(index, 2 * node, depth + 1, lo, mid, left);
-    build_node(index, 2 * node + 1, depth + 1, mid, hi, right);
+    build_node(index, splits, 2 * node, depth + 1, lo, mid, left);
+    build_node(index, splits, 2 * node + 1, depth + 1, mid, hi, right);
 }
 
 // Whether every point at margin or less from q lies inside the cell.
@@ -364,7 +373,7 @@ void set_hint(NearestIndex& index, uint32_t leaf) {
         uint32_t node = path >> (index.leaf_shift - depth);
         bool right = (path >> (index.leaf_shift - depth - 1)) & 1;
         IndexCell cell = index.path_cells[depth];
-        int32_t split = index.splits[node];
+        int32_t split = index.nodes[node].split_or_place;
         if (wider_in_x(cell))
             (right ? cell.xmin : cell.xmax) = split;
         else
@@ -464,13 +473,18 @@ int build_index(NearestIndex& index, const uint8_t* elements, int32_t count, uin
     std::size_t keys = static_cast<std::size_t>(count > 0 ? count : 0) * 2;
     std::size_t items = std::max<std::size_t>(entry_count, 1);
     index.entries = static_cast<IndexEntry*>(std::malloc(items * sizeof(IndexEntry)));
-    index.splits = static_cast<int32_t*>(std::malloc(static_cast<std::size_t>(leaf_count) * sizeof(int32_t)));
+    // The splits, and the leaves' places, wait here until the nodes have room.
+    auto* splits = static_cast<int32_t*>(std::calloc(leaf_count, sizeof(int32_t)));
+    uint32_t* leaf_places = nullptr;
     if (lay_out.place)
-        index.leaf_places = static_cast<uint32_t*>(std::malloc(static_cast<std::size_t>(leaf_count) * sizeof(uint32_t)));
-    if (!index.entries || !index.splits || (lay_out.place && !index.leaf_places)) {
+        leaf_places = static_cast<uint32_t*>(std::malloc(static_cast<std::size_t>(leaf_count) * sizeof(uint32_t)));
+    auto fail = [&](int result) {
+        std::free(splits);
+        std::free(leaf_places);
         release_nearest_index(index);
-        return 0;
-    }
+        return result;
+    };
+    if (!index.entries || !splits || (lay_out.place && !leaf_places)) return fail(0);
     index.entry_count = entry_count;
     index.elements = elements;
     index.leaf_count = leaf_count;
@@ -496,15 +510,12 @@ int build_index(NearestIndex& index, const uint8_t* elements, int32_t count, uin
     }
     index.cells_known = true;
     index.path_cells[0] = drawing;
-    build_node(index, 1, 0, 0, entry_count, drawing);
+    build_node(index, splits, 1, 0, 0, entry_count, drawing);
     for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
         starts_first(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
 
     auto* leaf_of_key = static_cast<uint32_t*>(std::malloc(std::max<std::size_t>(keys, 1) * sizeof(uint32_t)));
-    if (!leaf_of_key) {
-        release_nearest_index(index);
-        return 0;
-    }
+    if (!leaf_of_key) return fail(0);
     std::fill(leaf_of_key, leaf_of_key + keys, removed_key);
     for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
         for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
@@ -516,7 +527,7 @@ int build_index(NearestIndex& index, const uint8_t* elements, int32_t count, uin
         std::fill(place_of, place_of + count, removed_key);
         uint32_t place = 0;
         for (uint32_t leaf = 0; leaf < leaf_count; ++leaf) {
-            index.leaf_places[leaf] = place;
+            leaf_places[leaf] = place;
             for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
                 if (index.entries[i].key % 2 == 0) place_of[index.entries[i].key / 2] = place++;
         }
@@ -524,22 +535,25 @@ int build_index(NearestIndex& index, const uint8_t* elements, int32_t count, uin
             if (place_of[i] == removed_key) place_of[i] = place++;
         if (!lay_out.place(lay_out.context, place_of)) {
             std::free(leaf_of_key);
-            release_nearest_index(index);
-            return -1;
+            return fail(-1);
         }
     }
     std::free(leaf_of_key);
 
     index.nodes = static_cast<IndexNode*>(std::malloc(2 * static_cast<std::size_t>(leaf_count) * sizeof(IndexNode)));
-    if (!index.nodes) {
-        release_nearest_index(index);
-        return 0;
+    if (!index.nodes) return fail(0);
+    for (uint32_t leaf = 0; leaf < leaf_count; ++leaf) {
+        IndexNode& node = index.nodes[leaf_count + leaf];
+        node = live_box(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
+        if (leaf_places) node.split_or_place = static_cast<int32_t>(leaf_places[leaf]);
     }
-    for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
-        index.nodes[leaf_count + leaf] =
-            live_box(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
-    for (uint32_t node = leaf_count - 1; node >= 1; --node)
+    for (uint32_t node = leaf_count - 1; node >= 1; --node) {
         index.nodes[node] = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
+        index.nodes[node].split_or_place = splits[node];
+    }
+    index.laid_out = leaf_places != nullptr;
+    std::free(splits);
+    std::free(leaf_places);
     return 1;
 }
 
@@ -615,7 +629,8 @@ bool finish_removal(NearestIndex& index, const PendingRemoval& pending, Point* p
         set_hint(index, pending.leaf);
     }
     if (place)
-        *place = index.leaf_places ? static_cast<int32_t>(index.leaf_places[start_leaf] + slot) : pending.element;
+        *place = index.laid_out ? index.nodes[index.leaf_count + start_leaf].split_or_place + static_cast<int32_t>(slot)
+                                : pending.element;
     return partnered;
 }
 
@@ -626,7 +641,5 @@ bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* 
 void release_nearest_index(NearestIndex& index) {
     std::free(index.entries);
     std::free(index.nodes);
-    std::free(index.splits);
-    std::free(index.leaf_places);
     index = NearestIndex{};
 }

@@ -45,6 +45,10 @@ struct IndexEntry {
 struct IndexNode {
     int32_t xmin, ymin, xmax, ymax;  // bounding box of the entries not yet removed
     uint32_t min_key;                // smallest key not yet removed
+    // Beside the box, so that no array of its own is read on the way: a node below the leaves is
+    // cut here across the wider side of its cell; a leaf, when the records are laid out, has the
+    // place of its first start here.
+    int32_t split_or_place;
 };
 
 // The part of the plane a node's splits leave it; it holds every entry below the node.
@@ -60,13 +64,9 @@ struct NearestIndex {
     uint32_t leaf_shift = 0;        // leaf j holds entries j * entry_count >> leaf_shift onwards
     uint32_t hint_leaf = removed_key;  // where the next search starts, none before the first removal
     const uint8_t* elements = nullptr;  // the element array, only to ask early for a choice's record
-    // When the records are laid out in the index's order: the place of each leaf's first start
-    // (a leaf holds its starts before its ends), null otherwise.
-    uint32_t* leaf_places = nullptr;
-    // Node k below the leaves is cut at splits[k] across the wider side of its cell. The cells
-    // from the root down to the hint leaf, depth d at d, tell the search when nothing beyond the
-    // subtree it has searched can be nearer.
-    int32_t* splits = nullptr;
+    bool laid_out = false;  // the records are laid out in the index's order (a leaf's starts first)
+    // The cells from the root down to the hint leaf, depth d at d, tell the search when nothing
+    // beyond the subtree it has searched can be nearer.
     bool cells_known = false;
     uint32_t path_leaf = removed_key;
     IndexCell path_cells[33];
