@@ -601,11 +601,8 @@ PendingRemoval begin_removal(NearestIndex& index, const NearestChoice& choice) {
     pending.key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
     pending.leaf = choice.leaf;
     Point removed;
+    // The partner's leaf was asked for when the search found the choice.
     pending.partner_leaf = remove_entry(index, choice.leaf, pending.key, removed, pending.slot);
-    if (pending.partner_leaf != removed_key) {
-        __builtin_prefetch(index.entries + leaf_begin(index, pending.partner_leaf), 1);
-        __builtin_prefetch(index.nodes + index.leaf_count + pending.partner_leaf, 1);
-    }
     return pending;
 }
 

@@ -135,7 +135,7 @@ int search_failed(NearestIndex& index) {
     return 0;
 }
 
-int build_index_or_report(NearestIndex& index, uint8_t* elements, int32_t count) {
+int build_index_or_report(NearestIndex& index, const uint8_t* elements, int32_t count) {
     if (optimizer_state.linear_scan) return 1;
     if (build_nearest_index(index, elements, count, optimizer_state.segment_capacity)) return 1;
     report_message(nullptr, "farcalloc error", report_error);
