@@ -91,8 +91,9 @@ NearestChoice find_nearest(const NearestIndex& index, const Point& current);
 // number, or its place when the index laid the records out.
 bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner = nullptr,
                        int32_t* place = nullptr);
-// remove_from_index in two halves: the chosen point out, and its partner, whose leaf may lie far
-// away in memory and is asked for meanwhile, later; nothing else may touch the index between.
+// remove_from_index in two halves: the chosen point out, and later its partner, whose leaf may
+// lie far away in memory and, asked for when the search found the choice, be on its way
+// meanwhile; nothing else may touch the index between.
 struct PendingRemoval {
     int32_t element = -1;
     uint32_t key = removed_key;
