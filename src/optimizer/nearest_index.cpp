@@ -72,10 +72,18 @@ uint32_t first_leaf(const NearestIndex& index, uint32_t node, uint32_t depth) {
     return (node - (1u << depth)) << (index.leaf_shift - depth);
 }
 
-// What a choice will need next, its element's record and its partner's leaf, lies anywhere in
-// memory: it is asked for as soon as the search finds it, while the search goes on.
-void prefetch_choice(const NearestIndex& index, const IndexEntry& entry) {
-    if (index.elements) __builtin_prefetch(index.elements + static_cast<std::size_t>(entry.key / 2) * element_record_size);
+// What a choice will need next, its element's record and its partner's leaf, may lie far away in
+// memory: it is asked for as soon as the search finds it, while the search goes on. Laid out, a
+// record lies at its start's place, which an end does not know.
+void prefetch_choice(const NearestIndex& index, uint32_t leaf, const IndexEntry& entry) {
+    if (index.elements) {
+        std::size_t record = entry.key / 2;
+        if (index.laid_out)
+            record = entry.key % 2 == 0 ? static_cast<uint32_t>(index.nodes[index.leaf_count + leaf].split_or_place) +
+                                              static_cast<uint32_t>(&entry - (index.entries + leaf_begin(index, leaf)))
+                                        : removed_key;
+        if (record != removed_key) __builtin_prefetch(index.elements + record * element_record_size);
+    }
     if (entry.partner_leaf == removed_key) return;
     __builtin_prefetch(index.entries + leaf_begin(index, entry.partner_leaf), 1);
     __builtin_prefetch(index.nodes + index.leaf_count + entry.partner_leaf, 1);
@@ -97,7 +105,7 @@ void scan_leaf(const NearestIndex& index, uint32_t leaf, const Point& q, Best& b
             best.distance = d;
             best.key = entry->key;
             best_leaf = leaf;
-            prefetch_choice(index, *entry);
+            prefetch_choice(index, leaf, *entry);
         }
     }
 }
@@ -141,7 +149,16 @@ void search_below(const NearestIndex& index, uint32_t node, const Point& current
     }
 }
 
-IndexNode empty_box() { return IndexNode{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, removed_key}; }
+IndexNode empty_box() { return IndexNode{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, removed_key, 0}; }
+
+// The box and the smallest key, the node's own split or place kept.
+void set_box(IndexNode& node, const IndexNode& box) {
+    node.xmin = box.xmin;
+    node.ymin = box.ymin;
+    node.xmax = box.xmax;
+    node.ymax = box.ymax;
+    node.min_key = box.min_key;
+}
 
 IndexNode live_box(const IndexEntry* first, const IndexEntry* last) {
     IndexNode box = empty_box();
@@ -158,7 +175,7 @@ IndexNode live_box(const IndexEntry* first, const IndexEntry* last) {
 
 IndexNode merged_box(const IndexNode& a, const IndexNode& b) {
     return IndexNode{std::min(a.xmin, b.xmin), std::min(a.ymin, b.ymin), std::max(a.xmax, b.xmax),
-                     std::max(a.ymax, b.ymax), std::min(a.min_key, b.min_key)};
+                     std::max(a.ymax, b.ymax), std::min(a.min_key, b.min_key), 0};
 }
 
 bool same_box(const IndexNode& a, const IndexNode& b) {
@@ -166,8 +183,8 @@ bool same_box(const IndexNode& a, const IndexNode& b) {
 }
 
 // Takes the key out of its leaf; the boxes shrink to what is left, up to the first that stays.
-// Returns the leaf of the entry's partner.
-uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& removed) {
+// Returns the leaf of the entry's partner; slot tells where in its leaf the entry was.
+uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& removed, uint32_t& slot) {
     IndexEntry* first = index.entries + leaf_begin(index, leaf);
     IndexEntry* last = index.entries + leaf_begin(index, leaf + 1);
     uint32_t partner_leaf = removed_key;
@@ -176,6 +193,7 @@ uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& r
         e->key = removed_key;
         partner_leaf = e->partner_leaf;
         removed = Point{e->x, e->y};
+        slot = static_cast<uint32_t>(e - first);
     }
     uint32_t node = index.leaf_count + leaf;
     // An entry strictly inside its leaf's box, and not its smallest key, leaves every box as it was.
@@ -185,7 +203,7 @@ uint32_t remove_entry(NearestIndex& index, uint32_t leaf, uint32_t key, Point& r
         return partner_leaf;
     IndexNode shrunk = live_box(first, last);
     while (node >= 1 && !same_box(index.nodes[node], shrunk)) {
-        index.nodes[node] = shrunk;
+        set_box(index.nodes[node], shrunk);
         node /= 2;
         if (node >= 1) shrunk = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
     }
@@ -311,7 +329,9 @@ void select_entries(IndexEntry* first, IndexEntry* middle, IndexEntry* last) {
 
 bool wider_in_x(const IndexCell& cell) { return cell.xmax - cell.xmin >= cell.ymax - cell.ymin; }
 
-void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi, IndexCell cell) {
+// The splits go to their nodes once the nodes have room.
+void build_node(NearestIndex& index, int32_t* splits, uint32_t node, uint32_t depth, uint32_t lo, uint32_t hi,
+                IndexCell cell) {
     if (depth == index.leaf_shift) return;
     if (hi - lo < 2) {
         index.cells_known = false;  // a node without a split: its children's cells are not known
@@ -325,13 +345,13 @@ void build_node(NearestIndex& index, uint32_t node, uint32_t depth, uint32_t lo,
     IndexCell right = cell;
     if (wider_in_x(cell)) {
         select_entries<true>(first, middle, last);
-        left.xmax = right.xmin = index.splits[node] = middle->x;
+        left.xmax = right.xmin = splits[node] = middle->x;
     } else {
         select_entries<false>(first, middle, last);
-        left.ymax = right.ymin = index.splits[node] = middle->y;
+        left.ymax = right.ymin = splits[node] = middle->y;
     }
-    build_node(index, 2 * node, depth + 1, lo, mid, left);
-    build_node(index, 2 * node + 1, depth + 1, mid, hi, right);
+    build_node(index, splits, 2 * node, depth + 1, lo, mid, left);
+    build_node(index, splits, 2 * node + 1, depth + 1, mid, hi, right);
 }
 
 // Whether every point at margin or less from q lies inside the cell.
@@ -353,7 +373,7 @@ void set_hint(NearestIndex& index, uint32_t leaf) {
         uint32_t node = path >> (index.leaf_shift - depth);
         bool right = (path >> (index.leaf_shift - depth - 1)) & 1;
         IndexCell cell = index.path_cells[depth];
-        int32_t split = index.splits[node];
+        int32_t split = index.nodes[node].split_or_place;
         if (wider_in_x(cell))
             (right ? cell.xmin : cell.xmax) = split;
         else
@@ -409,8 +429,31 @@ NearestChoice scan_nearest(const uint8_t* elements, int32_t count, const Point& 
     return choice;
 }
 
-int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t count,
-                        uint16_t segment_capacity) {
+namespace {
+
+// Within a leaf the starts go before the ends, each in the order the build left them: the order
+// of the leaf's entries makes no difference to a search, and a start's place is then its leaf's
+// first place and its slot in the leaf.
+void starts_first(IndexEntry* first, IndexEntry* last) {
+    IndexEntry held[leaf_size];
+    std::size_t ends = 0;
+    IndexEntry* next = first;
+    for (IndexEntry* e = first; e != last; ++e) {
+        if (e->key % 2 == 0)
+            *next++ = *e;
+        else
+            held[ends++] = *e;
+    }
+    std::copy(held, held + ends, next);
+}
+
+struct LayOut {
+    PlaceRecords place = nullptr;
+    void* context = nullptr;
+};
+
+int build_index(NearestIndex& index, const uint8_t* elements, int32_t count, uint16_t segment_capacity,
+                const LayOut& lay_out) {
     release_nearest_index(index);
     if (count == INT32_MAX) return 0;  // its last key would read as removed
     uint32_t entry_count = 0;
@@ -430,11 +473,18 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
     std::size_t keys = static_cast<std::size_t>(count > 0 ? count : 0) * 2;
     std::size_t items = std::max<std::size_t>(entry_count, 1);
     index.entries = static_cast<IndexEntry*>(std::malloc(items * sizeof(IndexEntry)));
-    index.splits = static_cast<int32_t*>(std::malloc(static_cast<std::size_t>(leaf_count) * sizeof(int32_t)));
-    if (!index.entries || !index.splits) {
+    // The splits, and the leaves' places, wait here until the nodes have room.
+    auto* splits = static_cast<int32_t*>(std::calloc(leaf_count, sizeof(int32_t)));
+    uint32_t* leaf_places = nullptr;
+    if (lay_out.place)
+        leaf_places = static_cast<uint32_t*>(std::malloc(static_cast<std::size_t>(leaf_count) * sizeof(uint32_t)));
+    auto fail = [&](int result) {
+        std::free(splits);
+        std::free(leaf_places);
         release_nearest_index(index);
-        return 0;
-    }
+        return result;
+    };
+    if (!index.entries || !splits || (lay_out.place && !leaf_places)) return fail(0);
     index.entry_count = entry_count;
     index.elements = elements;
     index.leaf_count = leaf_count;
@@ -460,31 +510,63 @@ int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t co
     }
     index.cells_known = true;
     index.path_cells[0] = drawing;
-    build_node(index, 1, 0, 0, entry_count, drawing);
+    build_node(index, splits, 1, 0, 0, entry_count, drawing);
+    for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
+        starts_first(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
 
     auto* leaf_of_key = static_cast<uint32_t*>(std::malloc(std::max<std::size_t>(keys, 1) * sizeof(uint32_t)));
-    if (!leaf_of_key) {
-        release_nearest_index(index);
-        return 0;
-    }
+    if (!leaf_of_key) return fail(0);
     std::fill(leaf_of_key, leaf_of_key + keys, removed_key);
     for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
         for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
             leaf_of_key[index.entries[i].key] = leaf;
     for (uint32_t i = 0; i < entry_count; ++i) index.entries[i].partner_leaf = leaf_of_key[index.entries[i].key ^ 1];
+    if (lay_out.place) {
+        // The key map's room now tells each record its place, before the boxes take their room.
+        uint32_t* place_of = leaf_of_key;
+        std::fill(place_of, place_of + count, removed_key);
+        uint32_t place = 0;
+        for (uint32_t leaf = 0; leaf < leaf_count; ++leaf) {
+            leaf_places[leaf] = place;
+            for (uint32_t i = leaf_begin(index, leaf); i < leaf_begin(index, leaf + 1); ++i)
+                if (index.entries[i].key % 2 == 0) place_of[index.entries[i].key / 2] = place++;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            if (place_of[i] == removed_key) place_of[i] = place++;
+        if (!lay_out.place(lay_out.context, place_of)) {
+            std::free(leaf_of_key);
+            return fail(-1);
+        }
+    }
     std::free(leaf_of_key);
 
     index.nodes = static_cast<IndexNode*>(std::malloc(2 * static_cast<std::size_t>(leaf_count) * sizeof(IndexNode)));
-    if (!index.nodes) {
-        release_nearest_index(index);
-        return 0;
+    if (!index.nodes) return fail(0);
+    for (uint32_t leaf = 0; leaf < leaf_count; ++leaf) {
+        IndexNode& node = index.nodes[leaf_count + leaf];
+        node = live_box(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
+        if (leaf_places) node.split_or_place = static_cast<int32_t>(leaf_places[leaf]);
     }
-    for (uint32_t leaf = 0; leaf < leaf_count; ++leaf)
-        index.nodes[leaf_count + leaf] =
-            live_box(index.entries + leaf_begin(index, leaf), index.entries + leaf_begin(index, leaf + 1));
-    for (uint32_t node = leaf_count - 1; node >= 1; --node)
+    for (uint32_t node = leaf_count - 1; node >= 1; --node) {
         index.nodes[node] = merged_box(index.nodes[2 * node], index.nodes[2 * node + 1]);
+        index.nodes[node].split_or_place = splits[node];
+    }
+    index.laid_out = leaf_places != nullptr;
+    std::free(splits);
+    std::free(leaf_places);
     return 1;
+}
+
+}  // namespace
+
+int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t count,
+                        uint16_t segment_capacity) {
+    return build_index(index, elements, count, segment_capacity, LayOut{});
+}
+
+int build_laid_out_index(NearestIndex& index, const uint8_t* elements, int32_t count, uint16_t segment_capacity,
+                         PlaceRecords place, void* context) {
+    return build_index(index, elements, count, segment_capacity, LayOut{place, context});
 }
 
 NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
@@ -512,25 +594,49 @@ NearestChoice find_nearest(const NearestIndex& index, const Point& current) {
                          static_cast<uint8_t>(key % 2 + 1), best_leaf};
 }
 
-bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner) {
-    if (choice.element < 0 || choice.leaf == removed_key) return false;
-    uint32_t key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
+PendingRemoval begin_removal(NearestIndex& index, const NearestChoice& choice) {
+    PendingRemoval pending;
+    if (choice.element < 0 || choice.leaf == removed_key) return pending;
+    pending.element = choice.element;
+    pending.key = 2 * static_cast<uint32_t>(choice.element) + (choice.direction == 2 ? 1 : 0);
+    pending.leaf = choice.leaf;
     Point removed;
-    uint32_t partner_leaf = remove_entry(index, choice.leaf, key, removed);
+    // The partner's leaf was asked for when the search found the choice.
+    pending.partner_leaf = remove_entry(index, choice.leaf, pending.key, removed, pending.slot);
+    return pending;
+}
+
+bool finish_removal(NearestIndex& index, const PendingRemoval& pending, Point* partner, int32_t* place) {
+    if (pending.element < 0) return false;
+    uint32_t start_leaf = pending.leaf;
+    uint32_t slot = pending.slot;
+    bool partnered = pending.partner_leaf != removed_key;
     // The pen goes on from the partner when there is one, else from near the chosen point.
-    if (partner_leaf == removed_key) {
-        set_hint(index, choice.leaf);
-        return false;
+    if (partnered) {
+        Point removed;
+        uint32_t partner_slot = 0;
+        remove_entry(index, pending.partner_leaf, pending.key ^ 1, removed, partner_slot);
+        if (pending.key % 2 == 1) {
+            start_leaf = pending.partner_leaf;
+            slot = partner_slot;
+        }
+        set_hint(index, pending.partner_leaf);
+        if (partner) *partner = removed;
+    } else {
+        set_hint(index, pending.leaf);
     }
-    remove_entry(index, partner_leaf, key ^ 1, removed);
-    set_hint(index, partner_leaf);
-    if (partner) *partner = removed;
-    return true;
+    if (place)
+        *place = index.laid_out ? index.nodes[index.leaf_count + start_leaf].split_or_place + static_cast<int32_t>(slot)
+                                : pending.element;
+    return partnered;
+}
+
+bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner, int32_t* place) {
+    return finish_removal(index, begin_removal(index, choice), partner, place);
 }
 
 void release_nearest_index(NearestIndex& index) {
     std::free(index.entries);
     std::free(index.nodes);
-    std::free(index.splits);
     index = NearestIndex{};
 }

@@ -45,6 +45,10 @@ struct IndexEntry {
 struct IndexNode {
     int32_t xmin, ymin, xmax, ymax;  // bounding box of the entries not yet removed
     uint32_t min_key;                // smallest key not yet removed
+    // Beside the box, so that no array of its own is read on the way: a node below the leaves is
+    // cut here across the wider side of its cell; a leaf, when the records are laid out, has the
+    // place of its first start here.
+    int32_t split_or_place;
 };
 
 // The part of the plane a node's splits leave it; it holds every entry below the node.
@@ -60,10 +64,9 @@ struct NearestIndex {
     uint32_t leaf_shift = 0;        // leaf j holds entries j * entry_count >> leaf_shift onwards
     uint32_t hint_leaf = removed_key;  // where the next search starts, none before the first removal
     const uint8_t* elements = nullptr;  // the element array, only to ask early for a choice's record
-    // Node k below the leaves is cut at splits[k] across the wider side of its cell. The cells
-    // from the root down to the hint leaf, depth d at d, tell the search when nothing beyond the
-    // subtree it has searched can be nearer.
-    int32_t* splits = nullptr;
+    bool laid_out = false;  // the records are laid out in the index's order (a leaf's starts first)
+    // The cells from the root down to the hint leaf, depth d at d, tell the search when nothing
+    // beyond the subtree it has searched can be nearer.
     bool cells_known = false;
     uint32_t path_leaf = removed_key;
     IndexCell path_cells[33];
@@ -72,9 +75,33 @@ struct NearestIndex {
 // Enters every element whose kind is not 0. Returns 0 when memory runs out (nothing reported).
 int build_nearest_index(NearestIndex& index, const uint8_t* elements, int32_t count,
                         uint16_t segment_capacity);
+// The same for records to be laid out in the order of the index's starts (the elements left out
+// after them, in their order), so that consecutive choices, near each other on paper, find their
+// records near each other in memory. Once the places are known, place is called with place_of,
+// each element's place by its number, and moves the records there; 0 from it (it reports its
+// failure) gives -1, with nothing built. The keys, and with them every choice and tie, stay those
+// of the original order; remove_from_index tells where a chosen record lies.
+using PlaceRecords = int (*)(void* context, const uint32_t* place_of);
+int build_laid_out_index(NearestIndex& index, const uint8_t* elements, int32_t count, uint16_t segment_capacity,
+                         PlaceRecords place, void* context);
 NearestChoice find_nearest(const NearestIndex& index, const Point& current);
 // Takes both points of the chosen element out of the search.
 // True when the element had its other point in the index too; partner, if given, then holds it
-// (where the pen goes on from).
-bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner = nullptr);
+// (where the pen goes on from). place, if given, receives where the element's record lies: its
+// number, or its place when the index laid the records out.
+bool remove_from_index(NearestIndex& index, const NearestChoice& choice, Point* partner = nullptr,
+                       int32_t* place = nullptr);
+// remove_from_index in two halves: the chosen point out, and later its partner, whose leaf may
+// lie far away in memory and, asked for when the search found the choice, be on its way
+// meanwhile; nothing else may touch the index between.
+struct PendingRemoval {
+    int32_t element = -1;
+    uint32_t key = removed_key;
+    uint32_t leaf = removed_key;
+    uint32_t slot = 0;
+    uint32_t partner_leaf = removed_key;
+};
+PendingRemoval begin_removal(NearestIndex& index, const NearestChoice& choice);
+bool finish_removal(NearestIndex& index, const PendingRemoval& pending, Point* partner = nullptr,
+                    int32_t* place = nullptr);
 void release_nearest_index(NearestIndex& index);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/configuration.h"
 #include "drawing/output_pass.h"
@@ -141,6 +142,48 @@ int build_index_or_report(NearestIndex& index, const uint8_t* elements, int32_t 
     return 0;
 }
 
+// Puts every record of the chunk at its place, read once more from the element file in their
+// stored order: one write each to wherever it goes, none waiting for another, where moving them
+// about in memory would chase one record after the other. The file is left where the chunk ends.
+int move_to_places(uint8_t* elements, int32_t count, const uint32_t* place_of) {
+    constexpr int32_t block = 2048;
+    constexpr int32_t ahead = 16;
+    std::vector<uint8_t> read(static_cast<std::size_t>(block) * element_record_size);
+    if (!seek_file(element_stream, optimizer_state.chunk_position, seek_start)) return 0;
+    for (int32_t first = 0; first < count; first += block) {
+        int32_t n = std::min(block, count - first);
+        if (!read_block(read.data(), element_record_size, static_cast<std::size_t>(n), element_stream)) return 0;
+        for (int32_t i = 0; i < n; ++i) {
+            if (first + i + ahead < count)
+                __builtin_prefetch(elements + static_cast<std::size_t>(place_of[first + i + ahead]) * element_record_size, 1);
+            std::memcpy(elements + static_cast<std::size_t>(place_of[first + i]) * element_record_size,
+                        read.data() + static_cast<std::size_t>(i) * element_record_size, element_record_size);
+        }
+    }
+    return 1;
+}
+
+struct ChunkRecords {
+    uint8_t* elements;
+    int32_t count;
+};
+
+int place_chunk_records(void* context, const uint32_t* place_of) {
+    auto* chunk = static_cast<ChunkRecords*>(context);
+    return move_to_places(chunk->elements, chunk->count, place_of);
+}
+
+// Slow's index, with the records laid out in its order where the chunk can be read again from
+// its file (their array is large, and its records would lie anywhere otherwise).
+int build_slow_index_or_report(NearestIndex& index, uint8_t* elements, int32_t count) {
+    OptimizerState& state = optimizer_state;
+    if (state.linear_scan || state.chunk_position < 0) return build_index_or_report(index, elements, count);
+    ChunkRecords chunk{elements, count};
+    int built = build_laid_out_index(index, elements, count, state.segment_capacity, place_chunk_records, &chunk);
+    if (built == 0) report_message(nullptr, "farcalloc error", report_error);
+    return built > 0;
+}
+
 // The reordering of one pen: its chunks read, ordered and written to the reorder file.
 int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written, uint64_t& before,
                 uint64_t& after) {
@@ -170,6 +213,7 @@ int reorder_pen(int16_t pen, int16_t mode, int32_t read_count, int32_t& written,
         ok = check_progress();
         if (!ok) break;
         release_slow_buffers();
+        optimizer_state.chunk_position = stream_position(element_stream);
         ok = filerdwr_huge(0, elements, element_record_size, static_cast<uint32_t>(n), element_stream);
         if (!ok) break;
         before += stored_order_travel(elements, n);
@@ -316,12 +360,14 @@ int place_in_path(const NearestChoice& choice, const WorkElement& chosen, int32_
     if (chosen.kind == element_path && chosen.segment_count <= capacity) {
         state.path_source = chosen;
         state.pending_direction = choice.direction;
-        // Its records, if they are read at all, are read after the next search.
-        prefetch_segment_bytes(chosen.segment_offset);
         if (choice.direction == 2) {
             state.path_changed = true;
             std::swap(state.path.start, state.path.end);
         }
+        // Its records are read after the next search when it is turned or may lose segments to
+        // the collinear pass; a single record placed forwards is read only for a join, if at all,
+        // and asking for it would cost as much as reading it.
+        if (state.path_changed || chosen.segment_count > 1) prefetch_segment_bytes(chosen.segment_offset);
     }
     return 1;
 }
@@ -335,13 +381,14 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
     if (!seek_file(segment_stream, 0, seek_end)) return 0;
     state.segment_file_end = stream_position(segment_stream);
     NearestIndex index;
-    if (!build_index_or_report(index, elements, count)) return 0;
+    if (!build_slow_index_or_report(index, elements, count)) return 0;
     // Each choice is placed one search later: the pen goes on from the chosen element's other
-    // end, which the index gives, while its record, anywhere in memory, is on its way.
+    // end, which the index gives, while its record is on its way.
     NearestChoice waiting;
     WorkElement waiting_element;  // the plain scan's: read before the element is marked taken
-    auto record_of = [&](const NearestChoice& choice) {
-        return state.linear_scan ? waiting_element : element_at(elements, choice.element);
+    int32_t waiting_place = -1;   // where the index's choice has its record
+    auto record_of = [&](int32_t place) {
+        return state.linear_scan ? waiting_element : element_at(elements, place);
     };
     int32_t places = count;
     for (int32_t placed = 0; placed < places; ++placed) {
@@ -354,26 +401,33 @@ int order_and_join(uint8_t* elements, int32_t& count, uint64_t& travel) {
         Point far_end;
         bool far_end_known = false;
         WorkElement scanned;
+        int32_t place = choice.element;
+        PendingRemoval removal;
         if (state.linear_scan) {
             scanned = element_at(elements, choice.element);
             mark_taken(elements, choice.element);
         } else {
-            far_end_known = remove_from_index(index, choice, &far_end);
-            __builtin_prefetch(elements + static_cast<std::size_t>(choice.element) * element_record_size);
+            removal = begin_removal(index, choice);
         }
-        if (waiting.element >= 0 && !place_in_path(waiting, record_of(waiting), count, travel))
+        // The choice before is placed while the chosen element's partner is on its way.
+        if (waiting.element >= 0 && !place_in_path(waiting, record_of(waiting_place), count, travel))
             return search_failed(index);
+        if (!state.linear_scan) {
+            far_end_known = finish_removal(index, removal, &far_end, &place);
+            __builtin_prefetch(elements + static_cast<std::size_t>(place) * element_record_size);
+        }
         waiting = choice;
         waiting_element = scanned;
+        waiting_place = place;
         // A point, a label or a path too long to turn is reached at its start and left at its end.
         if (!far_end_known) {
-            WorkElement chosen = record_of(choice);
+            WorkElement chosen = record_of(place);
             far_end = choice.direction == 1 ? chosen.end : chosen.start;
         }
         state.current_point = far_end;
     }
     release_nearest_index(index);
-    if (waiting.element >= 0 && !place_in_path(waiting, record_of(waiting), count, travel)) return 0;
+    if (waiting.element >= 0 && !place_in_path(waiting, record_of(waiting_place), count, travel)) return 0;
     return flush_path() && write_appended_records();
 }
 

@@ -34,6 +34,7 @@ struct OptimizerState {
     int64_t segment_file_end = 0;   // where the next rewritten record goes
     bool linear_scan = false;       // search by the plain scan instead of the index (comparisons)
     uint16_t segment_capacity = 0;  // records of one path the near heap holds, taken per chunk
+    long chunk_position = -1;       // where the chunk's records begin in the element file, -1 unknown
 };
 extern OptimizerState optimizer_state;
 

@@ -1,6 +1,7 @@
 // The index must answer every search exactly as the linear scan does, ties included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -135,6 +136,70 @@ TEST(NearestIndex, SearchesFromAnyPointMatchTheScan) {
         }
         release_nearest_index(index);
     }
+}
+
+// The records moved to the places the build gives, as the optimizer moves them.
+struct LaidOut {
+    const Drawing* drawing;
+    std::vector<uint8_t> bytes;
+    std::vector<int> uses;
+};
+
+int lay_out(void* context, const uint32_t* place_of) {
+    auto* laid = static_cast<LaidOut*>(context);
+    int32_t count = laid->drawing->count();
+    laid->bytes.assign(laid->drawing->bytes.size(), 0);
+    laid->uses.assign(static_cast<std::size_t>(count), 0);
+    for (int32_t i = 0; i < count; ++i) {
+        if (place_of[i] >= static_cast<uint32_t>(count)) return 0;
+        laid->uses[place_of[i]] += 1;
+        std::copy_n(laid->drawing->bytes.begin() + i * static_cast<std::ptrdiff_t>(element_record_size),
+                    element_record_size, laid->bytes.begin() + place_of[i] * element_record_size);
+    }
+    return 1;
+}
+
+// Laid out, the tours stay those of the scan, the choice being taken out in two halves, and
+// every choice tells where its own record went.
+TEST(NearestIndex, LaidOutRecordsKeepTheToursAndEachChoiceFindsItsRecord) {
+    for (const DrawingShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Drawing drawing = generate(shape, 5);
+        LaidOut laid{&drawing, {}, {}};
+        NearestIndex index;
+        ASSERT_EQ(build_laid_out_index(index, drawing.bytes.data(), drawing.count(), capacity, lay_out, &laid), 1);
+        EXPECT_EQ(std::count(laid.uses.begin(), laid.uses.end(), 1), drawing.count());
+        Drawing original = drawing;
+        Point current{0, 0};
+        for (int32_t placed = 0; placed < drawing.count(); ++placed) {
+            NearestChoice scan = scan_nearest(drawing.bytes.data(), drawing.count(), current, capacity);
+            NearestChoice indexed = find_nearest(index, current);
+            expect_same(scan, indexed, current);
+            if (scan.element != indexed.element || scan.direction != indexed.direction || scan.element < 0) break;
+            PendingRemoval removal = begin_removal(index, indexed);
+            int32_t place = -1;
+            finish_removal(index, removal, nullptr, &place);
+            ASSERT_GE(place, 0);
+            ASSERT_LT(place, drawing.count());
+            EXPECT_TRUE(std::equal(laid.bytes.begin() + place * static_cast<std::ptrdiff_t>(element_record_size),
+                                   laid.bytes.begin() + (place + 1) * static_cast<std::ptrdiff_t>(element_record_size),
+                                   original.bytes.begin() + scan.element * static_cast<std::ptrdiff_t>(element_record_size)));
+            current = scan.direction == 1 ? element_end_at(drawing.bytes.data(), scan.element)
+                                          : element_start_at(drawing.bytes.data(), scan.element);
+            drawing.bytes[static_cast<std::size_t>(scan.element) * element_record_size + 22] = element_none;
+        }
+        EXPECT_EQ(find_nearest(index, current).element, -1);
+        release_nearest_index(index);
+    }
+}
+
+TEST(NearestIndex, FailedLayingOutBuildsNothing) {
+    Drawing drawing = generate(shapes[0], 1);
+    NearestIndex index;
+    auto refuse = [](void*, const uint32_t*) { return 0; };
+    EXPECT_EQ(build_laid_out_index(index, drawing.bytes.data(), drawing.count(), capacity, refuse, nullptr), -1);
+    EXPECT_EQ(find_nearest(index, {0, 0}).element, -1);
+    release_nearest_index(index);
 }
 
 TEST(NearestIndex, TiesGoToTheEarliestElementThenToItsStart) {
