@@ -8,8 +8,9 @@
 #   3. AP-7252A and CIL-5000 output of the 12 MB drawing against its HP-GL output;
 #   4. peak memory of NO, Fast and Slow (maximum resident set size, /usr/bin/time -v).
 # Every figure is the median of several runs with the smallest and largest run beside it;
-# the runs of one table go round by round, one of each command per round, so that the load
-# of a shared machine falls on all of them alike. Ratios and differences are taken per round.
+# the runs of one table go round by round, one of each command per round and each round
+# starting one command further on, so that the load of a shared machine falls on all of them
+# alike. Ratios and differences are taken per round.
 #
 #   bench/table.sh [options] [build directory]    (default: build-rel, built Release)
 #     --baseline [NAME=]PROGRAM   another dravinox (an earlier build) in the same rounds; may
@@ -140,9 +141,12 @@ def rounds(commands):
     times = {name: [] for name in commands}
     for name, c in commands.items():  # one run each first, not counted: caches warm
         run(*c)
-    for _ in range(runs):
-        for name, c in commands.items():
-            times[name].append(run(*c))
+    # Each round starts one command further on: the first after hp2xx (whose output the
+    # system is still writing out) is not always the same program.
+    names = list(commands)
+    for r in range(runs):
+        for name in names[r % len(names):] + names[:r % len(names)]:
+            times[name].append(run(*commands[name]))
     return times
 
 def figure(values, digits=3):
