@@ -166,10 +166,6 @@ namespace {
     emission.current_point = saved;
 }
 
-}  // namespace
-
-namespace {
-
 static_assert(pending_segment_capacity <= transfer_block_size && pending_element_capacity <= transfer_block_size);
 
 // The waiting records are written, and their blocks are there.

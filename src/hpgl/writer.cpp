@@ -33,10 +33,6 @@ uint8_t* pending_block = first_pending_block;
 
 char* pending_text() { return reinterpret_cast<char*>(pending_block); }
 
-}  // namespace
-
-namespace {
-
 constexpr double two_pi = 6.283185307179586;
 constexpr double pi = 3.14159265358979323846;
 

@@ -21,8 +21,9 @@ struct HpglWriterState {
     // After LB the plotter's pen stands at the end of the text, where its own character cell
     // puts it: the next move is written absolute, whatever the coordinate setting.
     bool position_unknown = false;
-    // Output bytes on their way to the output stream, written in large blocks rather than
-    // one call per command; begin_output empties it, end_output writes out the rest.
+    // Output bytes on their way to the output stream wait in a block of the writer's and are
+    // written 64 KB at a time rather than one call per command: how many wait. begin_output
+    // empties it, end_output writes out the rest.
     std::size_t pending_length = 0;
 };
 extern HpglWriterState hpgl_writer;
