@@ -78,20 +78,33 @@ void expect_same(const NearestChoice& scan, const NearestChoice& indexed, const 
     }
 }
 
+// Both searches from current: true when they agree on a choice (false with nothing left).
+bool agree_on_choice(const Drawing& drawing, const NearestIndex& index, const Point& current,
+                     uint16_t segment_capacity, NearestChoice& choice) {
+    NearestChoice scan = scan_nearest(drawing.bytes.data(), drawing.count(), current, segment_capacity);
+    choice = find_nearest(index, current);
+    expect_same(scan, choice, current);
+    return scan.element == choice.element && scan.direction == choice.direction && scan.element >= 0;
+}
+
+// The choice's element is taken; the pen goes on from its other end.
+Point take_choice(Drawing& drawing, const NearestChoice& choice) {
+    Point next = choice.direction == 1 ? element_end_at(drawing.bytes.data(), choice.element)
+                                       : element_start_at(drawing.bytes.data(), choice.element);
+    drawing.bytes[static_cast<std::size_t>(choice.element) * element_record_size + 22] = element_none;
+    return next;
+}
+
 // Places every element the way the orderings do, asking both searches at every step.
 void tour_both(Drawing drawing, uint16_t segment_capacity) {
     NearestIndex index;
     ASSERT_TRUE(build_nearest_index(index, drawing.bytes.data(), drawing.count(), segment_capacity));
     Point current{0, 0};
     for (int32_t placed = 0; placed < drawing.count(); ++placed) {
-        NearestChoice scan = scan_nearest(drawing.bytes.data(), drawing.count(), current, segment_capacity);
-        NearestChoice indexed = find_nearest(index, current);
-        expect_same(scan, indexed, current);
-        if (scan.element != indexed.element || scan.direction != indexed.direction || scan.element < 0) break;
-        current = scan.direction == 1 ? element_end_at(drawing.bytes.data(), scan.element)
-                                      : element_start_at(drawing.bytes.data(), scan.element);
-        drawing.bytes[static_cast<std::size_t>(scan.element) * element_record_size + 22] = element_none;
-        remove_from_index(index, indexed);
+        NearestChoice choice;
+        if (!agree_on_choice(drawing, index, current, segment_capacity, choice)) break;
+        current = take_choice(drawing, choice);
+        remove_from_index(index, choice);
     }
     NearestChoice after_all = find_nearest(index, current);
     EXPECT_EQ(after_all.element, -1);
@@ -172,11 +185,9 @@ TEST(NearestIndex, LaidOutRecordsKeepTheToursAndEachChoiceFindsItsRecord) {
         Drawing original = drawing;
         Point current{0, 0};
         for (int32_t placed = 0; placed < drawing.count(); ++placed) {
-            NearestChoice scan = scan_nearest(drawing.bytes.data(), drawing.count(), current, capacity);
-            NearestChoice indexed = find_nearest(index, current);
-            expect_same(scan, indexed, current);
-            if (scan.element != indexed.element || scan.direction != indexed.direction || scan.element < 0) break;
-            PendingRemoval removal = begin_removal(index, indexed);
+            NearestChoice scan;
+            if (!agree_on_choice(drawing, index, current, capacity, scan)) break;
+            PendingRemoval removal = begin_removal(index, scan);
             int32_t place = -1;
             finish_removal(index, removal, nullptr, &place);
             ASSERT_GE(place, 0);
@@ -184,9 +195,7 @@ TEST(NearestIndex, LaidOutRecordsKeepTheToursAndEachChoiceFindsItsRecord) {
             EXPECT_TRUE(std::equal(laid.bytes.begin() + place * static_cast<std::ptrdiff_t>(element_record_size),
                                    laid.bytes.begin() + (place + 1) * static_cast<std::ptrdiff_t>(element_record_size),
                                    original.bytes.begin() + scan.element * static_cast<std::ptrdiff_t>(element_record_size)));
-            current = scan.direction == 1 ? element_end_at(drawing.bytes.data(), scan.element)
-                                          : element_start_at(drawing.bytes.data(), scan.element);
-            drawing.bytes[static_cast<std::size_t>(scan.element) * element_record_size + 22] = element_none;
+            current = take_choice(drawing, scan);
         }
         EXPECT_EQ(find_nearest(index, current).element, -1);
         release_nearest_index(index);
