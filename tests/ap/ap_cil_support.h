@@ -13,6 +13,7 @@
 #include "cil/reader.h"
 #include "cil/writer.h"
 #include "drawing/drawing_support.h"
+#include "drawing/run_hooks.h"
 #include "drawing/vectorizers.h"
 #include "support/ap_stream.h"
 #include "support/memory_input.h"
@@ -62,6 +63,26 @@ inline int draw_path(const FormatDriver& driver, const Point& start, const std::
         return driver.pen_up();
     }
     return 1;
+}
+
+// A long zigzag path drawn while a stop is asked for at the second progress check: what
+// draw_path returned, and how many checks were made.
+struct StoppedDraw {
+    int drawn = 0;
+    int checks = 0;
+};
+inline StoppedDraw draw_long_path_stopped_at_second_check(const FormatDriver& driver) {
+    std::vector<SegmentRecord> path;
+    for (int i = 1; i <= 200; ++i) path.push_back(line_to(i * 1000, (i % 2) * 1000));
+    int (*check_before)() = run_hooks.check_progress;
+    static int checks;
+    checks = 0;
+    run_hooks.check_progress = [] { return ++checks > 1 ? 0 : 1; };
+    StoppedDraw stopped;
+    stopped.drawn = draw_path(driver, Point{0, 0}, path);
+    run_hooks.check_progress = check_before;
+    stopped.checks = checks;
+    return stopped;
 }
 
 }  // namespace ap_cil_test

@@ -239,16 +239,9 @@ TEST_F(ApWriter, AnOutputLongerThanTheWritersBufferComesWholeAndInOrder) {
 
 TEST_F(ApWriter, AStopAskedForWhileALongPathIsDrawnEndsIt) {
     begin();
-    std::vector<SegmentRecord> path;
-    for (int i = 1; i <= 200; ++i) path.push_back(line_to(i * 1000, (i % 2) * 1000));
-    int (*check_before)() = run_hooks.check_progress;
-    static int checks;
-    checks = 0;
-    run_hooks.check_progress = [] { return ++checks > 1 ? 0 : 1; };
-    int drawn = draw_path(ap(), Point{0, 0}, path);
-    run_hooks.check_progress = check_before;
-    EXPECT_EQ(drawn, 0);
-    EXPECT_EQ(checks, 2);
+    StoppedDraw stopped = draw_long_path_stopped_at_second_check(ap());
+    EXPECT_EQ(stopped.drawn, 0);
+    EXPECT_EQ(stopped.checks, 2);
 }
 
 TEST_F(ApWriter, PenDownMovesFromWhereThePlotterWasSent) {
