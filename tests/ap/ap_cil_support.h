@@ -65,6 +65,28 @@ inline int draw_path(const FormatDriver& driver, const Point& start, const std::
     return 1;
 }
 
+// A long path of small steps (from -3 to 3 units across, from -120 to 129 up): its records,
+// and for each step that moves (one of 0,0 draws nothing) the step and where it ends, in units.
+struct WanderingPath {
+    std::vector<SegmentRecord> records;
+    std::vector<Point> steps;
+    std::vector<Point> ends;
+};
+inline WanderingPath wandering_path(int count, int32_t unit) {
+    WanderingPath path;
+    Point at{0, 0};
+    for (int i = 0; i < count; ++i) {
+        int32_t dx = i % 7 - 3;
+        int32_t dy = (i * 37) % 250 - 120;
+        at = Point{at.x + dx * unit, at.y + dy * unit};
+        path.records.push_back(line_to(at.x, at.y));
+        if (dx == 0 && dy == 0) continue;
+        path.steps.push_back(Point{dx, dy});
+        path.ends.push_back(Point{at.x / unit, at.y / unit});
+    }
+    return path;
+}
+
 // A long zigzag path drawn while a stop is asked for at the second progress check: what
 // draw_path returned, and how many checks were made.
 struct StoppedDraw {

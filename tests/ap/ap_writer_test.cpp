@@ -208,17 +208,9 @@ TEST_F(ApWriter, ADashedArcIsDrawnInChords) {
 
 TEST_F(ApWriter, AnOutputLongerThanTheWritersBufferComesWholeAndInOrder) {
     begin();
-    std::vector<SegmentRecord> path;
-    std::vector<Point> expected;  // in steps
-    Point at{0, 0};
-    for (int i = 0; i < 12000; ++i) {
-        int32_t dx = i % 7 - 3;
-        int32_t dy = (i * 37) % 250 - 120;
-        at = Point{at.x + dx * 50, at.y + dy * 50};
-        path.push_back(line_to(at.x, at.y));
-        if (dx != 0 || dy != 0) expected.push_back(Point{at.x / 50, at.y / 50});  // else nothing to move
-    }
-    ASSERT_EQ(draw_path(ap(), Point{0, 0}, path), 1);
+    WanderingPath path = wandering_path(12000, 50);
+    const std::vector<Point>& expected = path.ends;  // in steps
+    ASSERT_EQ(draw_path(ap(), Point{0, 0}, path.records), 1);
     ASSERT_EQ(ap_end_output(), 1);
     std::string bytes = close_output();
     ASSERT_GT(bytes.size(), sizeof ap_writer.pending * 2);

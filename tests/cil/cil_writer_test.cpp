@@ -88,19 +88,11 @@ TEST_F(CilWriter, StepsOfEveryLengthAndSign) {
 
 TEST_F(CilWriter, AnOutputLongerThanTheWritersBufferComesWholeAndInOrder) {
     live_configuration.output_coordinates = coordinates_incremental;
-    std::vector<SegmentRecord> path;
+    WanderingPath path = wandering_path(6000, 100);
     std::string expected = "MR0,0;";
-    Point at{0, 0};
-    for (int i = 0; i < 6000; ++i) {
-        int32_t dx = i % 7 - 3;
-        int32_t dy = (i * 37) % 250 - 120;
-        at = Point{at.x + dx * 100, at.y + dy * 100};
-        path.push_back(line_to(at.x, at.y));
-        if (dx == 0 && dy == 0) continue;  // shorter than a unit: nothing is drawn
-        expected += "DR" + std::to_string(dx) + "," + std::to_string(dy) + ";";
-    }
+    for (const Point& step : path.steps) expected += "DR" + std::to_string(step.x) + "," + std::to_string(step.y) + ";";
     std::string text = statements([&] {
-        ASSERT_EQ(draw_path(cil(), Point{0, 0}, path), 1);
+        ASSERT_EQ(draw_path(cil(), Point{0, 0}, path.records), 1);
         ASSERT_EQ(cil_end_output(), 1);
     });
     ASSERT_GT(text.size(), sizeof cil_writer.pending * 2);
