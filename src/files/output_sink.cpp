@@ -43,7 +43,7 @@ void sink_to_port(SerialPort& port) {
 
 namespace {
 
-// A disk file goes to the disk 4 MB at a time while the drawing is written, rather than all
+// A disk file goes to the disk a part at a time while the drawing is written, rather than all
 // at once when it is put in place.
 void count_written(std::size_t count) {
     output_sink.bytes_written += count;

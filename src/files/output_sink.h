@@ -17,13 +17,15 @@ struct PortSending {
 };
 extern PortSending port_sending;
 
+// A disk file goes to the disk this many bytes at a time while the drawing is written.
+constexpr uint64_t write_back_bytes = 1u << 20;
+
 struct OutputSink {
     StreamSlot* stream = &output_stream;  // the target while no port is set
     SerialPort* port = nullptr;
     uint64_t bytes_written = 0;           // taken by the target since it was set
-    uint64_t next_write_back = 4u << 20;  // bytes_written at which a disk file goes on to the disk
+    uint64_t next_write_back = write_back_bytes;  // bytes_written at which a disk file goes on to the disk
 };
-constexpr uint64_t write_back_bytes = 4u << 20;
 extern OutputSink output_sink;
 
 void sink_to_stream(StreamSlot& slot);

@@ -87,10 +87,8 @@ void wake(Writer& w) {
 }
 
 int do_piece(const Piece& piece) {
-    if (piece.work == Work::write_back) {
-        start_writing_back(piece.stream);
-        return 0;
-    }
+    // Its failure is a failed write: what follows is dropped and the failure reported.
+    if (piece.work == Work::write_back) return sync_written_part(piece.stream);
     if (piece.work == Work::close) {
         std::fclose(piece.stream);
         std::free(piece.buffer);

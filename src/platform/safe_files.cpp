@@ -131,6 +131,12 @@ void start_writing_back(std::FILE* file) {
     if (descriptor >= 0) sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+int sync_written_part(std::FILE* file) {
+    int descriptor = fileno(file);
+    if (descriptor < 0 || fdatasync(descriptor) == 0 || errno == EINVAL) return 0;
+    return errno != 0 ? errno : EIO;
+}
+
 int replace_with(const std::string& temporary_path, const std::string& final_path) {
     return rename(temporary_path.c_str(), final_path.c_str()) == 0 ? 0 : -1;
 }

@@ -25,6 +25,10 @@ int sync_file(std::FILE* file);
 // Starts taking what was written so far to the disk, without waiting for it, so that
 // sync_file at the end waits only for the rest. Nothing is reported: sync_file will be.
 void start_writing_back(std::FILE* file);
+// Waits until what was written so far is on the disk, for a thread that may wait: a flush takes
+// the longer the more it carries, so the flushes along the way leave sync_file little to do.
+// 0, or the errno of the failure, which sync_file may no longer see.
+int sync_written_part(std::FILE* file);
 // Renames temporary_path over final_path in one step: 0, or -1.
 int replace_with(const std::string& temporary_path, const std::string& final_path);
 // Removes a file (never a directory): 0, or -1.
