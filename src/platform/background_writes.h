@@ -17,7 +17,8 @@ unsigned char* background_block();
 void hand_over_in_background(std::FILE* stream, unsigned char* block, std::size_t length);
 // The same with a copy of the bytes: how many were queued, all of them unless memory ran out.
 std::size_t write_in_background(std::FILE* stream, const void* bytes, std::size_t length);
-// Starts taking what was written so far to the disk (queued behind the blocks before it).
+// Brings what was written so far to the disk, on the thread (queued behind the blocks before
+// it); its failure is a failed write.
 void write_back_in_background(std::FILE* stream);
 // Closes a stream that was only read, then releases its buffer: the close of a removed work
 // file frees its pages in the file cache, a good part of the time of a large conversion.
