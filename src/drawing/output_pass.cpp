@@ -65,23 +65,32 @@ void take_plain_shift() {
     plain_shift.y = static_cast<uint32_t>(window.yb) - static_cast<uint32_t>(emission.extents.ymin);
 }
 
+// What every record of a path is drawn with, taken once for the path: the pass's plain shift
+// and its row's draw_segment (the row does not change while a path is drawn).
+struct PathRoad {
+    PlainShift shift;
+    int (*draw_segment)(const SegmentRecord& record);
+};
+
+PathRoad take_path_road() { return PathRoad{plain_shift, output_pass_driver().draw_segment}; }
+
 // Places, clips and draws the segment being output, one record of a path. The end of a
 // backward path's last record is the element's start, which is placed already: only an arc's
 // centre is placed then.
-[[gnu::always_inline]] inline int draw_record(bool last, bool end_placed) {
+[[gnu::always_inline]] inline int draw_record(const PathRoad& road, bool last, bool end_placed) {
     output_pass_state.last_segment = last;
     SegmentRecord& record = emission.segment_being_built;
-    if (plain_shift.in_force && record.kind == segment_line) {
+    if (road.shift.in_force && record.kind == segment_line) {
         // Most of a drawing: a straight line, moved onto the page and drawn when it lies inside.
         // Neither backward drawing nor mirroring changes its state.
         output_pass_state.segment_state = segment_line;
         if (!end_placed) {
-            record.end.x = static_cast<int32_t>(static_cast<uint32_t>(record.end.x) + plain_shift.x);
-            record.end.y = static_cast<int32_t>(static_cast<uint32_t>(record.end.y) + plain_shift.y);
+            record.end.x = static_cast<int32_t>(static_cast<uint32_t>(record.end.x) + road.shift.x);
+            record.end.y = static_cast<int32_t>(static_cast<uint32_t>(record.end.y) + road.shift.y);
         }
         if (clipping.current_outcode == 0 && outcode(record.end) == 0) {
             clipping.device_pen_position = emission.current_point;
-            if (!output_pass_driver().draw_segment(record)) return 0;
+            if (!road.draw_segment(record)) return 0;
         } else if (!clip_segment(record)) {
             return 0;
         }
@@ -121,6 +130,7 @@ int output_path() {
         return 0;
     }
     output_pass_state.first_segment = true;
+    const PathRoad road = take_path_road();
 
     if (element.kind == element_path) {
         if (!start_stroke(element.start)) return 0;
@@ -137,7 +147,7 @@ int output_path() {
             }
             decode_segment_into(records + static_cast<std::size_t>(i - first) * segment_record_size,
                                 emission.segment_being_built);
-            if (!draw_record(i + 1 == count, false)) return 0;
+            if (!draw_record(road, i + 1 == count, false)) return 0;
         }
     } else {
         if (!start_stroke(element.end)) return 0;
@@ -147,7 +157,7 @@ int output_path() {
             const uint8_t* record = records + static_cast<std::size_t>(k) * segment_record_size;
             decode_segment_into(record, emission.segment_being_built);
             emission.segment_being_built.end = k > 0 ? decode_segment_end(record - segment_record_size) : element.start;
-            if (!draw_record(k == 0, k == 0)) return 0;
+            if (!draw_record(road, k == 0, k == 0)) return 0;
         }
     }
     return end_stroke();

@@ -259,11 +259,9 @@ int write_command(const char* text, std::size_t length) {
     return 1;
 }
 
-}  // namespace
-
-int write_hpgl_command(const char* text) { return write_command(text, std::strlen(text)); }
-
-int write_hpgl_move(const Point& point) {
+// The move itself, in write_hpgl_move and in the straight line's road, which writes one per
+// segment.
+[[gnu::always_inline]] inline int put_move(const Point& point) {
     int32_t x = to_plotter_units(point.x);
     int32_t y = to_plotter_units(point.y);
     bool incremental = live_configuration.output_coordinates == coordinates_incremental &&
@@ -287,6 +285,12 @@ int write_hpgl_move(const Point& point) {
     hpgl_writer.pending_length += length;
     return 1;
 }
+
+}  // namespace
+
+int write_hpgl_command(const char* text) { return write_command(text, std::strlen(text)); }
+
+int write_hpgl_move(const Point& point) { return put_move(point); }
 
 int flush_hpgl_output() {
     HpglWriterState& writer = hpgl_writer;
@@ -391,10 +395,15 @@ int hpgl_move_pen_down(const Point& point) {
 int hpgl_pen_up() { return write_hpgl_command("PU;"); }
 
 int hpgl_draw_segment(const SegmentRecord& record) {
-    if (!write_line_type(record)) return 0;
     uint8_t state = output_pass_state.segment_state;
-    if (state == segment_clockwise || state == segment_counter_clockwise) return write_arc(record, state);
-    return write_hpgl_move(record.end);
+    if (state != segment_clockwise && state != segment_counter_clockwise) return hpgl_draw_line(record);
+    if (!write_line_type(record)) return 0;
+    return write_arc(record, state);
+}
+
+int hpgl_draw_line(const SegmentRecord& record) {
+    if (!write_line_type(record)) return 0;
+    return put_move(record.end);
 }
 
 int hpgl_end_output() {

@@ -38,6 +38,8 @@ int hpgl_write_point();
 int hpgl_move_pen_down(const Point& point);
 int hpgl_pen_up();
 int hpgl_draw_segment(const SegmentRecord& record);
+// hpgl_draw_segment of a straight line, for a row that knows the segment is one.
+int hpgl_draw_line(const SegmentRecord& record);
 int hpgl_end_output();
 // Writes the pending output bytes to the output stream; 0 after a reported write failure.
 int flush_hpgl_output();

@@ -17,6 +17,7 @@
 #include "drawing/vectorizers.h"
 #include "drawing/work_files.h"
 #include "files/file_services.h"
+#include "hpgl/writer.h"
 #include "messages/message_table.h"
 #include "messages/reporting.h"
 #include "preview/plot_figures.h"
@@ -280,6 +281,17 @@ int plot_draw_segment(const SegmentRecord& record) {
     return preview_draw_segment(record);
 }
 
+// The measuring row's draw_segment over the HP-GL writer (never a preview's). The writer draws
+// a segment with one command of its own and never calls back through this row, so a straight
+// line needs no count around it: measured, it goes on to the writer's straight road, in the
+// call this one ends with.
+int measure_hpgl_draw_segment(const SegmentRecord& record) {
+    if (plotter.inside_plot_row || output_pass_state.segment_state != segment_line) return plot_draw_segment(record);
+    plotter.figures->drawing_length += distance(plotter.position, record.end);
+    plotter.position = record.end;
+    return hpgl_draw_line(record);
+}
+
 int preview_draw_segment(const SegmentRecord& record) {
     // The style of a solid line is known without building it.
     if (record.line_type == line_type_solid) {
@@ -334,12 +346,18 @@ constexpr FormatDriver plotter_row = {plot_read_input, plot_begin_output, plot_b
                                       plot_write_point, plot_move_pen_down, plot_pen_up, plot_draw_segment,
                                       plot_end_output, plot_output_unit};
 
+constexpr FormatDriver with_draw_segment(FormatDriver row, int (*draw_segment)(const SegmentRecord&)) {
+    row.draw_segment = draw_segment;
+    return row;
+}
+constexpr FormatDriver hpgl_measuring_row = with_draw_segment(plotter_row, measure_hpgl_draw_segment);
+
 }  // namespace
 
 const FormatDriver& measuring_row(const FormatDriver& plot_row) {
     plotter.plot_row = &plot_row;
     plotter.preview = false;
-    return plotter_row;
+    return plot_row.draw_segment == hpgl_draw_segment ? hpgl_measuring_row : plotter_row;
 }
 
 const FormatDriver& preview_row(const FormatDriver& plot_row) {
