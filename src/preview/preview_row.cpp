@@ -92,10 +92,15 @@ void travel_to(const Point& point) {
     plotter.position = point;
 }
 
-// The pen goes on to point, drawing.
-int draw_to(const Point& point) {
+// The pen goes on to point, drawing: the length it draws is counted.
+[[gnu::always_inline]] inline void measure_to(const Point& point) {
     figures().drawing_length += distance(plotter.position, point);
     plotter.position = point;
+}
+
+// The pen goes on to point, drawing.
+int draw_to(const Point& point) {
+    measure_to(point);
     if (!plotter.preview) return 1;
     return add_svg_point(point);
 }
@@ -268,8 +273,7 @@ int plot_draw_segment(const SegmentRecord& record) {
     if (!plotter.preview) {
         // Most of a drawing: a straight line measured on its way to the plot file.
         if (output_pass_state.segment_state == segment_line) {
-            plotter.figures->drawing_length += distance(plotter.position, record.end);
-            plotter.position = record.end;
+            measure_to(record.end);
         } else {
             measure_arc(record);
         }
@@ -287,8 +291,7 @@ int plot_draw_segment(const SegmentRecord& record) {
 // call this one ends with.
 int measure_hpgl_draw_segment(const SegmentRecord& record) {
     if (plotter.inside_plot_row || output_pass_state.segment_state != segment_line) return plot_draw_segment(record);
-    plotter.figures->drawing_length += distance(plotter.position, record.end);
-    plotter.position = record.end;
+    measure_to(record.end);
     return hpgl_draw_line(record);
 }
 
